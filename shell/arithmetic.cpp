@@ -1,0 +1,31 @@
+#include "arithmetic.h"
+
+#include <cmath>
+#include <limits>
+
+#include "io_result.h"
+#include "termination.h"
+
+std::int32_t RoundNearest(double value, std::source_location where) {
+  const double rounded = std::round(value);  // halves go away from zero
+  if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
+        rounded <= std::numeric_limits<std::int32_t>::max())) {
+    RuntimeAbort(kErrorRangeOverflow, LocationOf(where));
+  }
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::int32_t DivideInteger(std::int32_t dividend, std::int32_t divisor,
+                           std::source_location where) {
+  if (divisor == 0 || (divisor == -1 && dividend == std::numeric_limits<std::int32_t>::min())) {
+    RuntimeAbort(kErrorDivisionByZero, LocationOf(where));
+  }
+  return dividend / divisor;
+}
+
+double DivideReal(double dividend, double divisor, std::source_location where) {
+  if (divisor == 0.0) {
+    RuntimeAbort(kErrorDivisionByZero, LocationOf(where));
+  }
+  return dividend / divisor;
+}

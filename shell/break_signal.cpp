@@ -1,0 +1,47 @@
+#include "break_signal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+volatile std::sig_atomic_t BreakRequest = 0;
+
+namespace {
+
+int wakePipe[2] = {-1, -1};
+struct sigaction previousInterrupt {};
+bool installed = false;
+
+void OnInterrupt(int) {
+  BreakRequest = 1;
+  if (wakePipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+  }
+}
+
+}  // namespace
+
+void InstallBreakHandling() {
+  if (installed) {
+    return;
+  }
+  if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wakePipe[0] = wakePipe[1] = -1;  // a wait then wakes through EINTR alone
+  }
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns at once
+  ::sigaction(SIGINT, &action, &previousInterrupt);
+  installed = true;
+}
+
+void RestoreBreakHandling() {
+  if (!installed) {
+    return;
+  }
+  ::sigaction(SIGINT, &previousInterrupt, nullptr);
+  installed = false;
+}
+
+int BreakWakeDescriptor() { return wakePipe[0]; }

@@ -1,0 +1,103 @@
+#include "console.h"
+
+#include <optional>
+#include <string>
+
+#include "break_signal.h"
+#include "termination.h"
+
+namespace {
+
+ConsoleDevice* device = nullptr;
+std::optional<KeyDecoder> decoder;
+std::uint8_t pendingKeyCode = 0;
+
+[[noreturn]] void ActOnBreak() {
+  BreakRequest = 0;
+  device->DiscardInput();
+  device->Write("^C\r\n");
+  EndProgram(255);
+}
+
+void CheckBreak() {
+  if (BreakRequest) {
+    ActOnBreak();
+  }
+}
+
+void Output(std::string_view bytes) {
+  device->Write(bytes);
+  CheckBreak();
+}
+
+// Carriage return, line feed, backspace and bell act as controls. Any other control code would
+// be a glyph on a PC screen; a terminal could take it for the start of a sequence, so it is
+// shown as a blank cell.
+bool IsShownAsControl(std::uint8_t character) {
+  return character == '\r' || character == '\n' || character == '\b' || character == '\a';
+}
+
+}  // namespace
+
+void AttachConsole(ConsoleDevice& consoleDevice) {
+  device = &consoleDevice;
+  decoder.emplace(consoleDevice, !consoleDevice.IsTerminal());
+  pendingKeyCode = 0;
+}
+
+void ClearScreen() {
+  if (device->IsTerminal()) {
+    Output("\x1b[H\x1b[2J");
+  } else {
+    CheckBreak();
+  }
+}
+
+void WriteText(std::string_view text) { Output(text); }
+
+void WriteChar(std::uint8_t character) {
+  if (character < 0x20 && !IsShownAsControl(character)) {
+    character = ' ';
+  } else if (character == 0x7F) {
+    character = ' ';
+  }
+  const char byte = static_cast<char>(character);
+  Output(std::string_view(&byte, 1));
+}
+
+void WriteInteger(std::int32_t value) { Output(std::to_string(value)); }
+
+void WriteLineEnd() { Output("\r\n"); }
+
+std::uint8_t GetKey() {
+  if (pendingKeyCode != 0) {
+    const std::uint8_t code = pendingKeyCode;
+    pendingKeyCode = 0;
+    CheckBreak();
+    return code;
+  }
+  for (;;) {
+    const Key key = decoder->Next();
+    switch (key.KeyKind) {
+      case Key::Kind::kEnd:
+        ActOnBreak();
+      case Key::Kind::kBreak:
+        CheckBreak();
+        continue;  // a wake-up with no break behind it
+      case Key::Kind::kExtended:
+        pendingKeyCode = key.Code;
+        CheckBreak();
+        return 0;
+      case Key::Kind::kCharacter:
+        CheckBreak();
+        return key.Code;
+    }
+  }
+}
+
+std::uint8_t UpperAscii(std::uint8_t character) {
+  if (character >= 'a' && character <= 'z') {
+    return static_cast<std::uint8_t>(character - ('a' - 'A'));
+  }
+  return character;
+}

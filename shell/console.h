@@ -1,0 +1,54 @@
+// The text console: clear, write at the cursor, line input and single-key input.
+//
+// Sequences sent to the terminal:
+//   ESC [ H ESC [ 2 J    ClearScreen: cursor to the top-left corner, then blank the screen
+//   BS SP BS             erase one column of an echoed character (twice for a wide one)
+//   CR LF                line end
+// What the keyboard sends is decoded by KeyDecoder (key_decoder.h).
+//
+// Console operations never fail. After every output statement and every key read the console
+// looks at BreakRequest; when it is set it writes "^C" and a line end and ends the program with
+// exit code 255. An input that closes acts the same way: no answer is ever read from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "key_decoder.h"
+
+// What the console reads from and writes to: the terminal, or standard input and output.
+class ConsoleDevice : public ByteSource {
+ public:
+  virtual void Write(std::string_view bytes) = 0;
+  virtual void DiscardInput() = 0;
+  // A real terminal: the screen can be cleared, and Enter is CR alone.
+  virtual bool IsTerminal() const = 0;
+};
+
+// Binds the console to `device` (start-up does this with the terminal; tests with a fake).
+void AttachConsole(ConsoleDevice& device);
+
+// Opens the controlling terminal in raw mode, or falls back to standard input and output when
+// the process has none, and binds the console to it.
+void StartConsole();
+
+// Writes out what is waiting and gives the terminal back as the user had it.
+void CloseConsole();
+
+void ClearScreen();
+void WriteText(std::string_view text);
+void WriteChar(std::uint8_t character);
+void WriteInteger(std::int32_t value);
+void WriteLineEnd();
+
+// Waits for one key without echo: its character, or 0 for an extended key whose scan code the
+// next call returns without waiting.
+std::uint8_t GetKey();
+
+// Echoed line input ended by Enter; at most 126 characters (a UTF-8 sequence counts as one) and
+// at most `capacity` bytes. Backspace removes the last character, Escape the whole line.
+std::string ReadLine(std::size_t capacity);
+
+std::uint8_t UpperAscii(std::uint8_t character);

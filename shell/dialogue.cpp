@@ -1,0 +1,76 @@
+#include "dialogue.h"
+
+#include <cstdint>
+
+#include "services.h"
+
+namespace {
+
+constexpr std::size_t kNameCapacity = 255;
+constexpr std::string_view kMissingSource = "Source File Doesn't Exist!";
+constexpr std::string_view kOverwriteQuestion =
+    "File exists! overwrite? ('N' for No, any other key kills it): ";
+constexpr std::string_view kSameFile = "Source and target are the same file!";
+
+std::string SourceName;
+std::string TargetName;
+std::uint8_t OverwriteAnswer = 0;
+
+void WriteLine(std::string_view text) {
+  WriteText(text);
+  CheckIo();
+  WriteLineEnd();
+  CheckIo();
+}
+
+// Asks before an existing target is replaced; ends the program when the answer is "N". A target
+// that is the source itself is never replaced: converting a file onto itself would destroy it.
+void ConfirmOverwrite() {
+  if (IsSameFile(SourceName, TargetName)) {
+    WriteLine(kSameFile);
+    EndProgram(0);
+  }
+  WriteText(kOverwriteQuestion);
+  CheckIo();
+  OverwriteAnswer = UpperAscii(GetKey());
+  WriteChar(OverwriteAnswer);
+  CheckIo();
+  WriteLineEnd();
+  CheckIo();
+  if (OverwriteAnswer == 'N') {
+    EndProgram(0);
+  }
+}
+
+}  // namespace
+
+bool FileExists(std::string name) {
+  BlockFile probe;
+  FileOpenMode = 0;
+  OpenExisting(probe, name, 1);
+  CloseBlockFile(probe);
+  return TakeIoResult() == 0 && !name.empty();
+}
+
+void RunDialogue(const DialogueTexts& texts) {
+  ClearScreen();
+  WriteLine(texts.BannerLine1);
+  WriteLine(texts.BannerLine2);
+  WriteText(texts.SourcePrompt);
+  CheckIo();
+  SourceName = ReadLine(kNameCapacity);
+  CheckIo();
+  if (!FileExists(SourceName)) {
+    WriteLine(kMissingSource);
+    EndProgram(0);
+  }
+  WriteText(texts.TargetPrompt);
+  CheckIo();
+  TargetName = ReadLine(kNameCapacity);
+  CheckIo();
+  if (FileExists(TargetName)) {
+    ConfirmOverwrite();
+  }
+  texts.Convert(SourceName, TargetName);
+  EndProgram(0);
+}

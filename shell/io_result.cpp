@@ -1,0 +1,18 @@
+#include "io_result.h"
+
+#include "termination.h"
+
+std::uint16_t PendingIoError = 0;
+std::uint8_t FileOpenMode = 2;
+
+std::uint16_t TakeIoResult() {
+  const std::uint16_t result = PendingIoError;
+  PendingIoError = 0;
+  return result;
+}
+
+void CheckIo(std::source_location where) {
+  if (PendingIoError != 0) {
+    RuntimeAbort(TakeIoResult(), LocationOf(where));
+  }
+}

@@ -1,0 +1,34 @@
+// The pending I/O error and the halting check that follows every file and console operation.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+// Error number left by the last failing file operation; 0 means none.
+extern std::uint16_t PendingIoError;
+
+// Access used by OpenExisting: 0 read-only, 1 write-only, 2 read and write.
+extern std::uint8_t FileOpenMode;
+
+// Returns PendingIoError and clears it.
+std::uint16_t TakeIoResult();
+
+// Ends the run with the runtime-error report when an operation left an error behind.
+void CheckIo(std::source_location where = std::source_location::current());
+
+// Error numbers of the file services.
+inline constexpr std::uint16_t kErrorFileNotFound = 2;
+inline constexpr std::uint16_t kErrorPathNotFound = 3;
+inline constexpr std::uint16_t kErrorTooManyOpenFiles = 4;
+inline constexpr std::uint16_t kErrorAccessDenied = 5;
+inline constexpr std::uint16_t kErrorInvalidHandle = 6;
+inline constexpr std::uint16_t kErrorReadPastEnd = 100;
+inline constexpr std::uint16_t kErrorDiskFull = 101;
+inline constexpr std::uint16_t kErrorFileNotOpen = 103;
+inline constexpr std::uint16_t kErrorWriteProtected = 150;
+inline constexpr std::uint16_t kErrorDriveNotReady = 152;
+inline constexpr std::uint16_t kErrorGeneralFailure = 162;
+inline constexpr std::uint16_t kErrorDivisionByZero = 200;
+inline constexpr std::uint16_t kErrorHeapExhausted = 203;
+inline constexpr std::uint16_t kErrorInvalidPointer = 204;
+inline constexpr std::uint16_t kErrorRangeOverflow = 207;

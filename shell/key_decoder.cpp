@@ -1,0 +1,197 @@
+#include "key_decoder.h"
+
+namespace {
+
+Key Character(std::uint8_t code) { return Key{Key::Kind::kCharacter, code}; }
+Key Extended(std::uint8_t scan) { return Key{Key::Kind::kExtended, scan}; }
+
+bool IsParameterByte(int byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool IsIntermediateByte(int byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool IsFinalByte(int byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// The final letter shared by the CSI and SS3 forms.
+std::optional<Key> KeyForFinalLetter(int final) {
+  switch (final) {
+    case 'A':
+      return Extended(kScanUp);
+    case 'B':
+      return Extended(kScanDown);
+    case 'C':
+      return Extended(kScanRight);
+    case 'D':
+      return Extended(kScanLeft);
+    case 'H':
+      return Extended(kScanHome);
+    case 'F':
+      return Extended(kScanEnd);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return Extended(static_cast<std::uint8_t>(kScanF1 + (final - 'P')));
+    default:
+      return std::nullopt;
+  }
+}
+
+// CSI n ~, by its first parameter n.
+std::optional<Key> KeyForTildeCode(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return Extended(kScanHome);
+    case 2:
+      return Extended(kScanInsert);
+    case 3:
+      return Extended(kScanDelete);
+    case 4:
+    case 8:
+      return Extended(kScanEnd);
+    case 5:
+      return Extended(kScanPageUp);
+    case 6:
+      return Extended(kScanPageDown);
+    case 23:
+      return Extended(kScanF11);
+    case 24:
+      return Extended(kScanF12);
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) {
+    return Extended(static_cast<std::uint8_t>(kScanF1 + (number - 11)));
+  }
+  if (number >= 17 && number <= 21) {
+    return Extended(static_cast<std::uint8_t>(kScanF6 + (number - 17)));
+  }
+  return std::nullopt;
+}
+
+// The first parameter of "n;m", or 0 when there is none.
+int FirstParameter(const std::string& parameters) {
+  int number = 0;
+  for (const char c : parameters) {
+    if (c < '0' || c > '9') {
+      break;
+    }
+    number = number * 10 + (c - '0');
+    if (number > 9999) {
+      break;  // no key has a number this large; stop before it can overflow
+    }
+  }
+  return number;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(ByteSource& source, bool lineFeedIsEnter)
+    : source_(source), lineFeedIsEnter_(lineFeedIsEnter) {}
+
+int KeyDecoder::Take(int timeoutMs) {
+  if (pushedBack_) {
+    const int byte = *pushedBack_;
+    pushedBack_.reset();
+    return byte;
+  }
+  return source_.NextByte(timeoutMs);
+}
+
+Key KeyDecoder::Next() {
+  for (;;) {
+    const int byte = Take(kWaitForever);
+    if (byte == kBreakSignal) {
+      return Key{Key::Kind::kBreak, 0};
+    }
+    if (byte == kEndOfInput) {
+      return Key{Key::Kind::kEnd, 0};
+    }
+    if (byte == kNoByte) {
+      continue;
+    }
+    const std::optional<Key> key = byte == kKeyEscape ? DecodeEscape() : MapCharacter(byte);
+    if (key) {
+      return *key;
+    }
+  }
+}
+
+std::optional<Key> KeyDecoder::MapCharacter(int byte) {
+  const bool afterCarriageReturn = lastWasCarriageReturn_;
+  lastWasCarriageReturn_ = byte == '\r';
+  if (byte == 127) {
+    return Character(kKeyBackspace);
+  }
+  if (lineFeedIsEnter_ && byte == '\n') {
+    if (afterCarriageReturn) {
+      return std::nullopt;
+    }
+    return Character(kKeyEnter);
+  }
+  return Character(static_cast<std::uint8_t>(byte));
+}
+
+std::optional<Key> KeyDecoder::DecodeEscape() {
+  lastWasCarriageReturn_ = false;
+  const int byte = Take(kEscapeTimeoutMs);
+  if (byte == '[') {
+    return DecodeControlSequence();
+  }
+  if (byte == 'O') {
+    return DecodeSingleShift();
+  }
+  if (byte != kNoByte) {
+    pushedBack_ = byte;  // a lone ESC, and the next key came quickly
+  }
+  return Character(kKeyEscape);
+}
+
+// An incomplete sequence is dropped; the byte that broke it off is kept when it is a signal of
+// its own (break, end of input) or a control code such as Enter.
+std::optional<Key> KeyDecoder::Abandon(int byte) {
+  if (byte != kNoByte && (byte < 0x20 || byte == 127)) {
+    pushedBack_ = byte;
+  }
+  return std::nullopt;
+}
+
+std::optional<Key> KeyDecoder::DecodeControlSequence() {
+  std::string parameters;
+  int byte = Take(kEscapeTimeoutMs);
+  if (byte == '[') {  // ESC [ [ A to ESC [ [ E: F1 to F5 on the Linux console
+    byte = Take(kEscapeTimeoutMs);
+    if (byte >= 'A' && byte <= 'E') {
+      return Extended(static_cast<std::uint8_t>(kScanF1 + (byte - 'A')));
+    }
+    return Abandon(byte);
+  }
+  while (IsParameterByte(byte)) {
+    if (parameters.size() < 16) {
+      parameters.push_back(static_cast<char>(byte));
+    }
+    byte = Take(kEscapeTimeoutMs);
+  }
+  while (IsIntermediateByte(byte)) {
+    byte = Take(kEscapeTimeoutMs);
+  }
+  if (!IsFinalByte(byte)) {
+    return Abandon(byte);
+  }
+  if (byte == '~') {
+    return KeyForTildeCode(FirstParameter(parameters));
+  }
+  if (byte == 'Z') {
+    return Extended(kScanShiftTab);
+  }
+  return KeyForFinalLetter(byte);
+}
+
+std::optional<Key> KeyDecoder::DecodeSingleShift() {
+  int byte = Take(kEscapeTimeoutMs);
+  while (IsParameterByte(byte)) {
+    byte = Take(kEscapeTimeoutMs);
+  }
+  if (!IsFinalByte(byte)) {
+    return Abandon(byte);
+  }
+  return KeyForFinalLetter(byte);
+}

@@ -1,0 +1,87 @@
+// Turns the bytes a terminal sends into PC key codes: a character, or an extended key given by
+// its scan code.
+//
+// Sequences decoded (ESC = 0x1B; CSI = ESC [; SS3 = ESC O; n;m parameters are accepted and
+// ignored, so Ctrl- and Shift- forms give the plain key):
+//   CSI A / B / C / D, SS3 A / B / C / D      Up 72, Down 80, Right 77, Left 75
+//   CSI H, CSI F, SS3 H, SS3 F                 Home 71, End 79
+//   CSI 1~ 7~ / 4~ 8~                          Home 71 / End 79
+//   CSI 2~ 3~ 5~ 6~                            Ins 82, Del 83, PgUp 73, PgDn 81
+//   SS3 P Q R S, CSI P Q R S                   F1 to F4, 59 to 62
+//   CSI 11~ to 15~, CSI [A to CSI [E           F1 to F5, 59 to 63
+//   CSI 17~ to 21~                             F6 to F10, 64 to 68
+//   CSI 23~ 24~                                F11 133, F12 134
+//   CSI Z                                      Shift-Tab 15
+// Any other complete sequence is swallowed whole. An ESC that no '[' or 'O' follows within
+// kEscapeTimeoutMs is the Escape key, 27; DEL (127), which the Backspace key sends, is
+// Backspace, 8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+inline constexpr int kNoByte = -1;       // nothing arrived within the timeout
+inline constexpr int kEndOfInput = -2;   // the input is closed
+inline constexpr int kBreakSignal = -3;  // the break key was pressed
+
+inline constexpr int kWaitForever = -1;
+inline constexpr int kEscapeTimeoutMs = 100;
+
+// Where the decoder's bytes come from: a terminal, a pipe, or a string in a test.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // A byte 0 to 255, or kNoByte, kEndOfInput or kBreakSignal. `timeoutMs` may be kWaitForever.
+  virtual int NextByte(int timeoutMs) = 0;
+};
+
+inline constexpr std::uint8_t kKeyBackspace = 8;
+inline constexpr std::uint8_t kKeyEnter = 13;
+inline constexpr std::uint8_t kKeyEscape = 27;
+
+inline constexpr std::uint8_t kScanShiftTab = 15;
+inline constexpr std::uint8_t kScanF1 = 59;
+inline constexpr std::uint8_t kScanF5 = 63;
+inline constexpr std::uint8_t kScanF6 = 64;
+inline constexpr std::uint8_t kScanF10 = 68;
+inline constexpr std::uint8_t kScanHome = 71;
+inline constexpr std::uint8_t kScanUp = 72;
+inline constexpr std::uint8_t kScanPageUp = 73;
+inline constexpr std::uint8_t kScanLeft = 75;
+inline constexpr std::uint8_t kScanRight = 77;
+inline constexpr std::uint8_t kScanEnd = 79;
+inline constexpr std::uint8_t kScanDown = 80;
+inline constexpr std::uint8_t kScanPageDown = 81;
+inline constexpr std::uint8_t kScanInsert = 82;
+inline constexpr std::uint8_t kScanDelete = 83;
+inline constexpr std::uint8_t kScanF11 = 133;
+inline constexpr std::uint8_t kScanF12 = 134;
+
+struct Key {
+  enum class Kind { kCharacter, kExtended, kBreak, kEnd };
+  Kind KeyKind = Kind::kCharacter;
+  std::uint8_t Code = 0;  // the character, or the scan code of an extended key
+};
+
+class KeyDecoder {
+ public:
+  // With `lineFeedIsEnter` (input that is not a terminal) LF is Enter too, and the LF of a
+  // CR LF pair is dropped.
+  KeyDecoder(ByteSource& source, bool lineFeedIsEnter);
+
+  Key Next();
+
+ private:
+  int Take(int timeoutMs);
+  std::optional<Key> DecodeEscape();
+  std::optional<Key> DecodeControlSequence();
+  std::optional<Key> DecodeSingleShift();
+  std::optional<Key> Abandon(int byte);
+  std::optional<Key> MapCharacter(int byte);
+
+  ByteSource& source_;
+  bool lineFeedIsEnter_;
+  bool lastWasCarriageReturn_ = false;
+  std::optional<int> pushedBack_;
+};

@@ -1,0 +1,12 @@
+// Raw mode for the console's terminal: save the user's settings, apply a raw copy, and put the
+// saved settings back on every way out, signals included.
+#pragma once
+
+// Saves the settings of `fd` and switches it to raw mode; false when `fd` is not a terminal.
+// While raw mode is on, the termination signals (SIGTERM, SIGHUP, SIGQUIT, SIGPIPE) and the
+// crash signals restore the terminal before the process ends by the signal as usual, and a stop
+// (SIGTSTP) restores it until the program continues.
+bool EnterRawMode(int fd);
+
+// Puts the saved settings back and the signal dispositions as they were. Safe to call twice.
+void LeaveRawMode();

@@ -1,0 +1,38 @@
+// How a run ends: the exit-procedure chain, the exit code and the runtime-error report.
+//
+// Every way out of a program passes through Terminate(): the normal ends of the dialogue
+// (EndProgram), every runtime error (RuntimeAbort) and a break at the console.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+// Where a failed check or operation lies: a number for the source file and its line. Both are
+// shown in the runtime-error report as four upper-case hexadecimal digits.
+struct ErrorLocation {
+  std::uint16_t Unit = 0;
+  std::uint16_t Line = 0;
+};
+
+ErrorLocation LocationOf(const std::source_location& where);
+
+// The current exit procedure, head of the chain. A part that needs code run at exit keeps the
+// old value and stores its own procedure here; that procedure first stores the kept value back.
+using ExitProcedure = void (*)();
+extern ExitProcedure ExitHook;
+
+// Called by termination once the exit procedures have run, to close the console (restoring the
+// terminal) and to give back the signal handling taken over at start-up. Set by start-up.
+using ShutdownStep = void (*)();
+void SetConsoleShutdown(ShutdownStep step);
+void SetServicesShutdown(ShutdownStep step);
+
+[[noreturn]] void EndProgram(int exitCode);
+[[noreturn]] void RuntimeAbort(std::uint16_t errorNumber, ErrorLocation where);
+[[noreturn]] inline void RuntimeAbort(
+    std::uint16_t errorNumber, std::source_location where = std::source_location::current()) {
+  RuntimeAbort(errorNumber, LocationOf(where));
+}
+
+// "Runtime error NNN at UUUU:LLLL." followed by CR LF, as written to standard output.
+void FormatRuntimeErrorReport(std::uint16_t errorNumber, ErrorLocation where, char (&text)[40]);

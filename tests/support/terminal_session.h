@@ -1,0 +1,126 @@
+// Runs a program in a pseudo-terminal for end-to-end tests: the test types keys at the master
+// side, reads back exactly the bytes the program writes and collects its exit status.
+//
+// The programs under test talk to the user through their controlling terminal in raw mode, so a
+// session gives the child a fresh pty as controlling terminal, standard input, output and error,
+// starting in the cooked mode a login terminal has. A session can instead run the child with no
+// terminal at all (pipes only), to test how a program copes without one.
+//
+// Every wait has a timeout, so a program that hangs or stays quiet fails the test instead of
+// blocking it. Failures to start the child are thrown as std::runtime_error.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct SessionOptions {
+  // Path of the executable (no PATH search). It runs with argv[0] = program, followed by
+  // `arguments`.
+  std::string program;
+  std::vector<std::string> arguments;
+  // Working directory of the child; empty keeps the test's own.
+  std::string workingDirectory;
+  // true: the pty is the child's controlling terminal and its stdin, stdout and stderr.
+  // false: the child has no terminal at all (it starts a new session without a controlling
+  // terminal, so opening /dev/tty fails); its stdin is a pipe fed by Type() and its stdout and
+  // stderr share a pipe read into Output().
+  bool controllingTerminal = true;
+  // Terminal mode only: when not empty, the child's fd 1 is this file (created or truncated,
+  // mode 0644), while the pty stays its controlling terminal, stdin and stderr.
+  std::string stdoutPath;
+  // Terminal mode only: when not empty, the child's fd 0 is read from this file.
+  std::string stdinPath;
+  // Variables added to or replaced in the test's environment. TERM is xterm unless set here.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // Window size of the pty.
+  unsigned short rows = 25;
+  unsigned short columns = 80;
+};
+
+class TerminalSession {
+ public:
+  // Starts the child. Throws std::runtime_error when the pty, the pipes or the output file cannot
+  // be set up, or when the child cannot change to the working directory or execute the program
+  // (the message carries the reason).
+  explicit TerminalSession(const SessionOptions& options);
+  // Kills (SIGKILL) and reaps the child if it is still running and closes every descriptor.
+  ~TerminalSession();
+
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Writes the bytes to the pty master (terminal mode) or the stdin pipe, reading the child's
+  // output meanwhile so that a child echoing a lot cannot deadlock the two sides. Bytes the child
+  // can no longer read (it has exited) are dropped, as a real keyboard would lose them. Throws
+  // std::runtime_error when the child does not take the bytes within the timeout, after
+  // HangUp() or CloseInput(), or on a write error.
+  void Type(std::string_view bytes, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  // Waits until Output() contains `text` starting at or after byte offset `from`, reading the
+  // child's output meanwhile. Returns false on timeout, or as soon as the output side has reached
+  // its end without the text.
+  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+               std::size_t from = 0);
+
+  // Reads the remaining output until the child has exited and its output side is at the end,
+  // then reaps the child. Returns the exit code, 128 + the signal number when a signal ended it,
+  // or -1 when it had not exited within the timeout (it is then killed and reaped). Later calls
+  // return the same value.
+  int WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // Every byte read from the child so far, exactly as written (no translation).
+  const std::string& Output() const { return output_; }
+
+  // No-terminal mode: closes the stdin pipe, so the child reads end of file. Terminal mode: does
+  // nothing (type "\x04" for an end of file in cooked mode; HangUp() closes the terminal).
+  void CloseInput();
+
+  // Terminal mode: closes the master side; the child's terminal hangs up (SIGHUP, then end of
+  // file and EIO on the slave). Output can no longer be read.
+  void HangUp();
+
+  // Sends the signal to the child, unless it has already been reaped.
+  void Signal(int signalNumber);
+
+  pid_t Pid() const { return pid_; }
+
+  // Terminal mode: the pty's current settings, read through the master. They stay readable after
+  // the child has exited, to check that the program restored the terminal. Throws
+  // std::runtime_error in no-terminal mode or after HangUp().
+  termios TerminalSettings() const;
+  // Terminal mode: the settings the pty had when it was created, before the child ran.
+  termios InitialSettings() const;
+
+ private:
+  // Reads whatever is available without blocking; notes the end of the output side.
+  void ReadAvailable();
+  // Waits up to `timeout` for output (or its end) and reads it.
+  void PollOutput(std::chrono::milliseconds timeout);
+  // Collects the child's status if it has exited; true once it is reaped.
+  bool TryReap();
+  void KillAndReap();
+  void CloseFd(int& fd);
+
+  bool terminal_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  bool timedOut_ = false;
+  int masterFd_ = -1;  // terminal mode: both input and output
+  int inputFd_ = -1;   // no-terminal mode: write end of the child's stdin pipe
+  int outputFd_ = -1;  // no-terminal mode: read end of the child's stdout/stderr pipe
+  bool outputEnded_ = false;
+  termios initialSettings_{};
+  std::string output_;
+};
+
+}  // namespace testsupport
