@@ -44,4 +44,6 @@ void RestoreBreakHandling() {
   installed = false;
 }
 
-int BreakWakeDescriptor() { return wakePipe[0]; }
+int BreakWakeDescriptor() {
+  return wakePipe[0];
+}

@@ -53,7 +53,9 @@ void ClearScreen() {
   }
 }
 
-void WriteText(std::string_view text) { Output(text); }
+void WriteText(std::string_view text) {
+  Output(text);
+}
 
 void WriteChar(std::uint8_t character) {
   if (character < 0x20 && !IsShownAsControl(character)) {
@@ -65,9 +67,13 @@ void WriteChar(std::uint8_t character) {
   Output(std::string_view(&byte, 1));
 }
 
-void WriteInteger(std::int32_t value) { Output(std::to_string(value)); }
+void WriteInteger(std::int32_t value) {
+  Output(std::to_string(value));
+}
 
-void WriteLineEnd() { Output("\r\n"); }
+void WriteLineEnd() {
+  Output("\r\n");
+}
 
 std::uint8_t GetKey() {
   if (pendingKeyCode != 0) {

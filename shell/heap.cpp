@@ -53,7 +53,9 @@ bool Heap::Give(std::byte* start, std::size_t size) {
   return true;
 }
 
-std::size_t Heap::ParagraphsAboveTop() const { return (memory_.size() - top_) / kParagraph; }
+std::size_t Heap::ParagraphsAboveTop() const {
+  return (memory_.size() - top_) / kParagraph;
+}
 
 bool Heap::IsReserved(std::size_t offset, std::size_t size) const {
   if (offset + size > top_) {
@@ -65,8 +67,9 @@ bool Heap::IsReserved(std::size_t offset, std::size_t size) const {
 }
 
 void Heap::AddFreeRange(std::size_t offset, std::size_t size) {
-  auto next = std::lower_bound(free_.begin(), free_.end(), offset,
-                               [](const FreeRange& range, std::size_t at) { return range.Offset < at; });
+  auto next =
+      std::lower_bound(free_.begin(), free_.end(), offset,
+                       [](const FreeRange& range, std::size_t at) { return range.Offset < at; });
   next = free_.insert(next, FreeRange{offset, size});
   if (next + 1 != free_.end() && next->Offset + next->Size == (next + 1)->Offset) {
     next->Size += (next + 1)->Size;

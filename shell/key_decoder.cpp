@@ -2,12 +2,22 @@
 
 namespace {
 
-Key Character(std::uint8_t code) { return Key{Key::Kind::kCharacter, code}; }
-Key Extended(std::uint8_t scan) { return Key{Key::Kind::kExtended, scan}; }
+Key Character(std::uint8_t code) {
+  return Key{Key::Kind::kCharacter, code};
+}
+Key Extended(std::uint8_t scan) {
+  return Key{Key::Kind::kExtended, scan};
+}
 
-bool IsParameterByte(int byte) { return byte >= 0x30 && byte <= 0x3F; }
-bool IsIntermediateByte(int byte) { return byte >= 0x20 && byte <= 0x2F; }
-bool IsFinalByte(int byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool IsParameterByte(int byte) {
+  return byte >= 0x30 && byte <= 0x3F;
+}
+bool IsIntermediateByte(int byte) {
+  return byte >= 0x20 && byte <= 0x2F;
+}
+bool IsFinalByte(int byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
 
 // The final letter shared by the CSI and SS3 forms.
 std::optional<Key> KeyForFinalLetter(int final) {

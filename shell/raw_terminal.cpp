@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kRestoringSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGSEGV,
-                                     SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTSTP};
+constexpr int kRestoringSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV,
+                                     SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGTSTP};
 
 int terminalFd = -1;
 termios savedSettings{};

@@ -1,11 +1,11 @@
 #include "termination.h"
 
-#include "io_result.h"
-
 #include <unistd.h>
 
 #include <cstring>
 #include <string_view>
+
+#include "io_result.h"
 
 ExitProcedure ExitHook = nullptr;
 
@@ -67,10 +67,16 @@ ErrorLocation LocationOf(const std::source_location& where) {
   return ErrorLocation{UnitNumber(where.file_name()), static_cast<std::uint16_t>(where.line())};
 }
 
-void SetConsoleShutdown(ShutdownStep step) { consoleShutdown = step; }
-void SetServicesShutdown(ShutdownStep step) { servicesShutdown = step; }
+void SetConsoleShutdown(ShutdownStep step) {
+  consoleShutdown = step;
+}
+void SetServicesShutdown(ShutdownStep step) {
+  servicesShutdown = step;
+}
 
-void EndProgram(int exitCode) { Terminate(exitCode, nullptr); }
+void EndProgram(int exitCode) {
+  Terminate(exitCode, nullptr);
+}
 
 void RuntimeAbort(std::uint16_t errorNumber, ErrorLocation where) {
   Terminate(errorNumber, &where);

@@ -11,4 +11,6 @@ int ColumnsOf(std::string_view character);
 // The length of the UTF-8 sequence that `leadByte` opens (2 to 4), or 1 when it opens none.
 int Utf8SequenceLength(unsigned char leadByte);
 
-inline bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+inline bool IsUtf8Continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}

@@ -113,8 +113,7 @@ class TerminalSession {
   bool terminal_;
   pid_t pid_ = -1;
   bool reaped_ = false;
-  int status_ = 0;
-  bool timedOut_ = false;
+  int exitCode_ = -1;
   int masterFd_ = -1;  // terminal mode: both input and output
   int inputFd_ = -1;   // no-terminal mode: write end of the child's stdin pipe
   int outputFd_ = -1;  // no-terminal mode: read end of the child's stdout/stderr pipe

@@ -1,0 +1,178 @@
+#include "block_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+
+#include "host_errors.h"
+#include "io_result.h"
+#include "temp_directory.h"
+
+namespace {
+
+class BlockFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    PendingIoError = 0;
+    FileOpenMode = 2;
+  }
+  void TearDown() override { PendingIoError = 0; }
+
+  TempDirectory dir_;
+};
+
+TEST_F(BlockFileTest, ExactReadPastTheEndIsError100AndCountingReadGivesTheRest) {
+  WriteFileBytes(dir_ / "f", "0123456789abcd");
+  BlockFile file;
+  OpenExisting(file, dir_ / "f", 1);
+  ASSERT_EQ(TakeIoResult(), 0);
+  std::array<char, 16> buffer{};
+  ReadBlock(file, buffer.data(), 10);
+  EXPECT_EQ(TakeIoResult(), 0);
+  ReadBlock(file, buffer.data(), 10);
+  EXPECT_EQ(TakeIoResult(), kErrorReadPastEnd);
+
+  SeekTo(file, 10);
+  std::uint16_t got = 99;
+  ReadBlock(file, buffer.data(), 10, got);
+  EXPECT_EQ(got, 4);
+  EXPECT_EQ(std::string(buffer.data(), 4), "abcd");
+  ReadBlock(file, buffer.data(), 10, got);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(FilePosition(file), 14);
+  EXPECT_EQ(FileLength(file), 14);
+  CloseBlockFile(file);
+  EXPECT_EQ(TakeIoResult(), 0);
+}
+
+TEST_F(BlockFileTest, CreateCutsToZeroAndAZeroCountWriteChangesNothing) {
+  WriteFileBytes(dir_ / "f", "old contents");
+  BlockFile file;
+  CreateFile(file, dir_ / "f", 1);
+  ASSERT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(FileLength(file), 0);
+  WriteBlock(file, "xyz", 3);
+  std::uint16_t stored = 7;
+  WriteBlock(file, "", 0, stored);
+  WriteBlock(file, "", 0);
+  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(TakeIoResult(), 0);
+  CloseBlockFile(file);
+  EXPECT_EQ(ReadFileBytes(dir_ / "f"), "xyz");
+}
+
+TEST_F(BlockFileTest, ReadOnlyFileOpensForReadingButIsNotCreatedOver) {
+  WriteFileBytes(dir_ / "ro", "keep");
+  ::chmod((dir_ / "ro").c_str(), 0444);
+  FileOpenMode = 0;
+  BlockFile file;
+  OpenExisting(file, dir_ / "ro", 1);
+  EXPECT_EQ(TakeIoResult(), 0);
+  CloseBlockFile(file);
+  CreateFile(file, dir_ / "ro", 1);
+  EXPECT_EQ(TakeIoResult(), kErrorAccessDenied);
+  EXPECT_FALSE(file.IsOpen);
+  EXPECT_EQ(ReadFileBytes(dir_ / "ro"), "keep");
+}
+
+TEST_F(BlockFileTest, DirectoryIsNeitherOpenedNorCreated) {
+  BlockFile file;
+  OpenExisting(file, dir_.Path().string(), 1);
+  EXPECT_NE(TakeIoResult(), 0);
+  EXPECT_FALSE(file.IsOpen);
+  CreateFile(file, dir_.Path().string(), 1);
+  EXPECT_EQ(TakeIoResult(), kErrorAccessDenied);
+}
+
+TEST_F(BlockFileTest, MissingFileAndMissingDirectoryAreTold) {
+  BlockFile file;
+  OpenExisting(file, dir_ / "none", 1);
+  EXPECT_EQ(TakeIoResult(), kErrorFileNotFound);
+  OpenExisting(file, dir_ / "nodir/none", 1);
+  EXPECT_EQ(TakeIoResult(), kErrorPathNotFound);
+  CreateFile(file, dir_ / "nodir/new", 1);
+  EXPECT_EQ(TakeIoResult(), kErrorPathNotFound);
+}
+
+TEST_F(BlockFileTest, OperationsOnAClosedFileLeave103) {
+  BlockFile file;
+  char byte = 0;
+  std::uint16_t count = 5;
+  ReadBlock(file, &byte, 1, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(TakeIoResult(), kErrorFileNotOpen);
+  WriteBlock(file, &byte, 1);
+  EXPECT_EQ(TakeIoResult(), kErrorFileNotOpen);
+  CloseBlockFile(file);
+  EXPECT_EQ(TakeIoResult(), kErrorFileNotOpen);
+}
+
+TEST_F(BlockFileTest, EmptyNameGivesTheStandardHandlesAndClosingKeepsThem) {
+  BlockFile input;
+  OpenExisting(input, "", 1);
+  BlockFile output;
+  CreateFile(output, "", 1);
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(input.Handle, STDIN_FILENO);
+  EXPECT_EQ(output.Handle, STDOUT_FILENO);
+  CloseBlockFile(input);
+  CloseBlockFile(output);
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_NE(::fcntl(STDIN_FILENO, F_GETFD), -1);
+  EXPECT_NE(::fcntl(STDOUT_FILENO, F_GETFD), -1);
+}
+
+TEST_F(BlockFileTest, FullDiskIsError101ForBothWriteForms) {
+  BlockFile file;
+  CreateFile(file, "/dev/full", 1);
+  ASSERT_EQ(TakeIoResult(), 0);
+  WriteBlock(file, "abc", 3);
+  EXPECT_EQ(TakeIoResult(), kErrorDiskFull);
+  std::uint16_t stored = 9;
+  WriteBlock(file, "abc", 3, stored);
+  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(TakeIoResult(), kErrorDiskFull);
+  CloseBlockFile(file);
+}
+
+TEST_F(BlockFileTest, SameFileIsFoundThroughOtherSpellingsAndHardLinks) {
+  WriteFileBytes(dir_ / "a", "x");
+  WriteFileBytes(dir_ / "b", "x");
+  std::filesystem::create_hard_link(dir_ / "a", dir_ / "link");
+  EXPECT_TRUE(IsSameFile(dir_ / "a", dir_ / "./a"));
+  EXPECT_TRUE(IsSameFile(dir_ / "a", dir_ / "link"));
+  EXPECT_FALSE(IsSameFile(dir_ / "a", dir_ / "b"));
+  EXPECT_FALSE(IsSameFile(dir_ / "a", dir_ / "none"));
+}
+
+struct ErrnoCase {
+  int Error;
+  std::uint16_t Number;
+};
+
+void PrintTo(const ErrnoCase& c, std::ostream* os) {
+  *os << "errno " << c.Error;
+}
+
+class ErrnoMappingTest : public testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(ErrnoMappingTest, MapsToTheReportedNumber) {
+  EXPECT_EQ(ErrorNumberFromErrno(GetParam().Error, "plain"), GetParam().Number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ErrnoMappingTest,
+                         testing::Values(ErrnoCase{ENOENT, 2}, ErrnoCase{ENOTDIR, 3},
+                                         ErrnoCase{EMFILE, 4}, ErrnoCase{ENFILE, 4},
+                                         ErrnoCase{EACCES, 5}, ErrnoCase{EPERM, 5},
+                                         ErrnoCase{EISDIR, 5}, ErrnoCase{ENOSPC, 101},
+                                         ErrnoCase{EFBIG, 101}, ErrnoCase{EROFS, 150},
+                                         ErrnoCase{ENXIO, 152}, ErrnoCase{ENODEV, 152},
+                                         ErrnoCase{EIO, 162}, ErrnoCase{ESPIPE, ESPIPE}));
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "break_signal.h"
+#include "fake_console.h"
+
+namespace {
+
+struct LineResult {
+  std::string Text;
+  std::string Echo;
+};
+
+LineResult TypeLine(const std::string& keys) {
+  FakeConsole console(keys);
+  AttachConsole(console);
+  LineResult result;
+  result.Text = ReadLine(255);
+  result.Echo = console.output;
+  return result;
+}
+
+struct LineCase {
+  const char* Name;
+  std::string Keys;
+  std::string Text;
+  std::string Echo;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class ReadLineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadLineTest, EditsAndEchoes) {
+  const LineResult result = TypeLine(GetParam().Keys);
+  EXPECT_EQ(result.Text, GetParam().Text);
+  EXPECT_EQ(result.Echo, GetParam().Echo);
+}
+
+const LineCase kLineCases[] = {
+    {"EnterAlone", "\r", "", "\r\n"},
+    {"PlainName", "a.wav\r", "a.wav", "a.wav\r\n"},
+    {"BackspaceErases", "abc\x7f\r", "ab", "abc\b \b\r\n"},
+    {"BackspaceOnEmptyLineDoesNothing", "\x7f\x08x\r", "x", "x\r\n"},
+    {"EscapeThenNewName",
+     "ABC\x1b"
+     "d\r",
+     "d", "ABC\b\b\b   \b\b\bd\r\n"},
+    {"ExtendedAndControlKeysIgnored",
+     "a\x1b[D\x1bOP\t\x03\x1a\x1c\x0a"
+     "b\r",
+     "ab", "ab\r\n"},
+    {"Utf8CharacterKeptWhole", "\xc3\xa4.wav\r", "\xc3\xa4.wav", "\xc3\xa4.wav\r\n"},
+    {"BackspaceRemovesWholeUtf8Character", "a\xc3\xa4\x7f\r", "a", "a\xc3\xa4\b \b\r\n"},
+    {"BackspaceErasesTwoColumnsOfAWideCharacter", "\xe6\x97\xa5\x7f\r", "",
+     "\xe6\x97\xa5\b\b  \b\b\r\n"},
+    {"CombiningMarkRedrawsItsBase", "e\xcc\x81\x7f\r", "e", "e\xcc\x81\be\r\n"},
+    {"StrayByteIsOneCharacter", "\xe9x\x7f\x7f\r", "", "\xe9x\b \b\b \b\r\n"},
+    {"UnfinishedSequenceSplitsIntoBytes", "\xe6\x97x\r", "\xe6\x97x", "\xe6\x97x\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ReadLineTest, testing::ValuesIn(kLineCases),
+                         [](const testing::TestParamInfo<LineCase>& row) {
+                           return std::string(row.param.Name);
+                         });
+
+TEST(ReadLineLimit, StopsAt126Characters) {
+  const LineResult result = TypeLine(std::string(127, 'x') + "\r");
+  EXPECT_EQ(result.Text, std::string(126, 'x'));
+  EXPECT_EQ(result.Echo, std::string(126, 'x') + "\r\n");
+}
+
+TEST(ReadLineLimit, CountsUtf8CharactersAndKeepsWithinTheCapacity) {
+  const LineResult narrow = TypeLine(std::string(125, 'x') + "\xc3\xa4y\r");
+  EXPECT_EQ(narrow.Text, std::string(125, 'x') + "\xc3\xa4");
+  std::string wide;
+  for (int i = 0; i < 90; ++i) {
+    wide += "\xe6\x97\xa5";  // 3 bytes each: the 255-byte capacity ends the line first
+  }
+  EXPECT_EQ(TypeLine(wide + "\r").Text.size(), 255u);
+}
+
+TEST(GetKey, ExtendedKeyGivesZeroThenScanCode) {
+  FakeConsole console("\x1bOPy");
+  AttachConsole(console);
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_EQ(GetKey(), 59);
+  EXPECT_EQ(GetKey(), 'y');
+  EXPECT_EQ(console.output, "");
+}
+
+TEST(ConsoleOutput, WritesTextNumbersAndLineEnds) {
+  FakeConsole console("", true);
+  AttachConsole(console);
+  ClearScreen();
+  WriteText("Frequency:  ");
+  WriteInteger(-5);
+  WriteInteger(0);
+  WriteInteger(-2147483647 - 1);
+  WriteChar('N');
+  WriteChar(0);
+  WriteChar(27);
+  WriteLineEnd();
+  EXPECT_EQ(console.output, "\x1b[H\x1b[2JFrequency:  -50-2147483648N  \r\n");
+}
+
+TEST(ConsoleOutput, ClearScreenWritesNothingWithoutTerminal) {
+  FakeConsole console("", false);
+  AttachConsole(console);
+  ClearScreen();
+  EXPECT_EQ(console.output, "");
+}
+
+TEST(UpperAsciiTest, MapsOnlyAsciiLetters) {
+  EXPECT_EQ(UpperAscii('n'), 'N');
+  EXPECT_EQ(UpperAscii('z'), 'Z');
+  EXPECT_EQ(UpperAscii('N'), 'N');
+  EXPECT_EQ(UpperAscii('1'), '1');
+  EXPECT_EQ(UpperAscii(132), 132);
+  EXPECT_EQ(UpperAscii(0), 0);
+}
+
+using ConsoleBreakDeathTest = testing::Test;
+
+TEST(ConsoleBreakDeathTest, ClosedInputEndsWithBreakCode) {
+  EXPECT_EXIT(
+      {
+        FakeConsole console("ab");
+        AttachConsole(console);
+        ReadLine(255);
+      },
+      testing::ExitedWithCode(255), "");
+}
+
+TEST(ConsoleBreakDeathTest, BreakRequestIsActedOnAtTheNextOutput) {
+  EXPECT_EXIT(
+      {
+        FakeConsole console("");
+        AttachConsole(console);
+        BreakRequest = 1;
+        WriteText("x");
+        std::_Exit(0);  // not reached
+      },
+      testing::ExitedWithCode(255), "");
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_console.h"
+
+namespace {
+
+// Renders keys as text: a character as its code, an extended key as "0,scan".
+std::string Decode(const std::string& bytes, bool lineFeedIsEnter = false) {
+  FakeConsole source(bytes);
+  KeyDecoder decoder(source, lineFeedIsEnter);
+  std::string keys;
+  for (;;) {
+    const Key key = decoder.Next();
+    if (key.KeyKind == Key::Kind::kEnd) {
+      return keys;
+    }
+    if (!keys.empty()) {
+      keys += ' ';
+    }
+    if (key.KeyKind == Key::Kind::kExtended) {
+      keys += "0,";
+    }
+    keys += std::to_string(key.Code);
+  }
+}
+
+struct DecodeCase {
+  const char* Name;
+  std::string Bytes;
+  std::string Keys;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class KeyDecoderTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(KeyDecoderTest, DecodesToPcKeyCodes) {
+  EXPECT_EQ(Decode(GetParam().Bytes), GetParam().Keys);
+}
+
+const DecodeCase kCases[] = {
+    {"PlainLetters", "ab", "97 98"},
+    {"CarriageReturnIsEnter", "\r", "13"},
+    {"DeleteIsBackspace", "\x7f", "8"},
+    {"LoneEscape", "\x1b", "27"},
+    {"EscapeThenLetter",
+     "\x1b"
+     "a",
+     "27 97"},
+    {"TwoEscapes", "\x1b\x1b", "27 27"},
+    {"CursorKeys", "\x1b[A\x1b[B\x1b[C\x1b[D", "0,72 0,80 0,77 0,75"},
+    {"ApplicationCursorKeys", "\x1bOA\x1bOD", "0,72 0,75"},
+    {"HomeEndForms", "\x1b[H\x1b[F\x1bOH\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+     "0,71 0,79 0,71 0,71 0,79 0,71 0,79"},
+    {"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "0,82 0,83 0,73 0,81"},
+    {"FunctionKeysSs3", "\x1bOP\x1bOQ\x1bOR\x1bOS", "0,59 0,60 0,61 0,62"},
+    {"FunctionKeysTilde", "\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+     "0,59 0,63 0,64 0,68 0,133 0,134"},
+    {"LinuxConsoleFunctionKeys", "\x1b[[A\x1b[[E", "0,59 0,63"},
+    {"ModifiedKeyLeavesNoTail",
+     "\x1b[1;5C"
+     "x",
+     "0,77 120"},
+    {"ModifiedFunctionKey", "\x1b[15;2~", "0,63"},
+    {"ShiftTab", "\x1b[Z", "0,15"},
+    {"UnknownSequenceIsSwallowed",
+     "\x1b[200~"
+     "a",
+     "97"},
+    {"BrokenSequenceKeepsEnter", "\x1b[\r", "13"},
+    {"Utf8BytesPassThrough", "\xc3\xa4", "195 164"},
+    {"CtrlCIsACharacter", "\x03", "3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<DecodeCase>& row) {
+                           return std::string(row.param.Name);
+                         });
+
+TEST(KeyDecoderLineFeed, LineFeedIsEnterOnlyWithoutTerminal) {
+  EXPECT_EQ(Decode("a\nb", false), "97 10 98");
+  EXPECT_EQ(Decode("a\nb", true), "97 13 98");
+  EXPECT_EQ(Decode("a\r\nb\n\n", true), "97 13 98 13 13");
+}
+
+class SignalSource final : public ByteSource {
+ public:
+  explicit SignalSource(std::vector<int> bytes) : bytes_(std::move(bytes)) {}
+  int NextByte(int) override { return next_ < bytes_.size() ? bytes_[next_++] : kEndOfInput; }
+
+ private:
+  std::vector<int> bytes_;
+  std::size_t next_ = 0;
+};
+
+TEST(KeyDecoderSignals, BreakInsideASequenceIsStillABreak) {
+  SignalSource source({0x1b, '[', kBreakSignal});
+  KeyDecoder decoder(source, false);
+  EXPECT_EQ(decoder.Next().KeyKind, Key::Kind::kBreak);
+}
+
+TEST(KeyDecoderSignals, EscapeBeforeABreakIsEscapeThenBreak) {
+  SignalSource source({0x1b, kBreakSignal});
+  KeyDecoder decoder(source, false);
+  EXPECT_EQ(decoder.Next().Code, kKeyEscape);
+  EXPECT_EQ(decoder.Next().KeyKind, Key::Kind::kBreak);
+}
+
+}  // namespace
