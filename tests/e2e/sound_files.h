@@ -1,0 +1,59 @@
+// Small sound files built byte by byte for the end-to-end tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline void AppendLe(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
+
+struct WavFormat {
+  std::uint16_t Channels = 1;
+  std::uint32_t SampleRate = 11025;
+  std::uint16_t BitsPerSample = 8;
+  std::uint32_t ByteRate() const { return SampleRate * Channels * BitsPerSample / 8; }
+};
+
+// A canonical WAV file: RIFF header, 16-byte format chunk, data chunk.
+inline std::string WavFile(const WavFormat& format, const std::string& samples,
+                           std::uint32_t byteRate = 0) {
+  std::string out = "RIFF";
+  AppendLe(out, static_cast<std::uint32_t>(36 + samples.size()),
+           4);  // +36 = "WAVE" + fmt + data header
+  out += "WAVEfmt ";
+  AppendLe(out, 16, 4);
+  AppendLe(out, 1, 2);  // PCM
+  AppendLe(out, format.Channels, 2);
+  AppendLe(out, format.SampleRate, 4);
+  AppendLe(out, byteRate != 0 ? byteRate : format.ByteRate(), 4);
+  AppendLe(out, static_cast<std::uint32_t>(format.Channels * format.BitsPerSample / 8), 2);
+  AppendLe(out, format.BitsPerSample, 2);
+  out += "data";
+  AppendLe(out, static_cast<std::uint32_t>(samples.size()), 4);
+  return out + samples;
+}
+
+inline std::string Ramp(std::size_t length) {
+  std::string samples(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) {
+    samples[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  }
+  return samples;
+}
+
+// The 47-byte QOB header as bytes.
+inline std::string QobHeaderBytes(std::uint8_t playCommand, std::uint8_t stereo, std::uint16_t rate,
+                                  std::uint8_t channels, std::uint32_t dataLength) {
+  std::string out = "QOB";
+  AppendLe(out, 1, 2);
+  AppendLe(out, playCommand, 1);
+  AppendLe(out, stereo, 1);
+  AppendLe(out, rate, 2);
+  AppendLe(out, channels, 1);
+  AppendLe(out, 0, 1);
+  AppendLe(out, dataLength, 4);
+  return out + std::string(32, '\0');
+}
