@@ -1,0 +1,90 @@
+// The Creative Voice File layout, as the converters read and write it.
+//
+// A VOC file is a 26-byte header followed by blocks back to back, the last a terminator:
+//
+//   header   offset  width  field
+//                 0     20  Identifier     "Creative Voice File" and 0x1A
+//                20      2  HeaderSize     26: offset of the first block
+//                22      2  FormatVersion  0x010A (1.10)
+//                24      2  VersionCheck   ~FormatVersion + 0x1234, modulo 65,536: 0x1129
+//
+//   block    offset  width  field
+//                 0      1  BlockType      0 to 9
+//                 1      3  BlockLength    bytes after this field (types 1 to 9 only)
+//
+//   type  block               fixed part   fields after BlockLength        then
+//      0  terminator                   0   none; the block is the byte 0   nothing
+//      1  sound data                   5   TimeConstant(1) Pack(1)         BlockLength - 2 samples
+//      2  sound continuation           3   none                            BlockLength samples
+//      3  silence                      6   SilenceLength(2) TimeConstant(1)
+//      4  marker                       5   MarkerNumber(2)
+//      5  ASCII text                   3   none                            BlockLength text bytes
+//      6  repeat start                 5   RepeatCount(2)
+//      7  repeat end                   3   none
+//      8  extended                     7   TimeConstant(2) Pack(1) Mode(1)
+//      9  new sound data              15   SampleRate(4) BitsPerSample(1)  BlockLength - 12 samples
+//                                          ChannelCount(1) Codec(2) reserved(4)
+// The fixed part is everything after the type byte up to the data, the length field included.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+inline constexpr std::size_t kVocHeaderSize = 26;
+using VocHeaderBytes = std::array<std::uint8_t, kVocHeaderSize>;
+
+struct VocHeader {
+  std::array<std::uint8_t, 20> Identifier = {'C', 'r', 'e', 'a', 't', 'i', 'v', 'e', ' ', 'V',
+                                             'o', 'i', 'c', 'e', ' ', 'F', 'i', 'l', 'e', 0x1A};
+  std::uint16_t HeaderSize = kVocHeaderSize;
+  std::uint16_t FormatVersion = 0x010A;
+  std::uint16_t VersionCheck = static_cast<std::uint16_t>(~0x010Au + 0x1234u);
+};
+
+VocHeaderBytes PackVocHeader(const VocHeader& header);
+
+enum VocBlockType : std::uint8_t {
+  kVocTerminator = 0,
+  kVocSoundData = 1,
+  kVocSoundContinuation = 2,
+  kVocSilence = 3,
+  kVocMarker = 4,
+  kVocText = 5,
+  kVocRepeatStart = 6,
+  kVocRepeatEnd = 7,
+  kVocExtended = 8,
+  kVocNewSoundData = 9,
+};
+
+inline constexpr std::uint8_t kVocBlockTypeCount = 10;
+
+// Size of the fixed part of a block of the given type (0 to 9), length field included.
+std::size_t VocFixedPartSize(std::uint8_t blockType);
+
+// The largest value a 24-bit BlockLength can hold.
+inline constexpr std::uint32_t kMaxVocBlockLength = 0xFFFFFF;
+
+// b0 + 256 * b1 + 65,536 * b2 from the three bytes of a BlockLength, in the order stored.
+std::uint32_t Read24(std::span<const std::uint8_t, 3> bytes);
+
+// Stores the three low-order bytes of `value`, least significant first; the top byte is dropped.
+void Put24(std::uint32_t value, std::span<std::uint8_t, 3> destination);
+
+// The coding table: VOC sample codings and the DSP output command a QOB file keeps for them.
+//   Pack  Codec  coding                PlayCommand
+//      0      0  8-bit unsigned PCM    0x14
+//      1      1  4-bit ADPCM           0x74
+//      2      2  2.6-bit ADPCM         0x76
+//      3      3  2-bit ADPCM           0x16
+//      -      4  16-bit signed PCM     0xB6
+inline constexpr std::uint8_t kPlayCommand4BitAdpcm = 0x74;
+inline constexpr std::uint8_t kPlayCommand26BitAdpcm = 0x76;
+inline constexpr std::uint8_t kPlayCommand2BitAdpcm = 0x16;
+inline constexpr std::uint8_t kPlayCommand16BitPcm = 0xB6;
+
+std::optional<std::uint8_t> PlayCommandForPack(std::uint8_t pack);
+std::optional<std::uint8_t> PlayCommandForCodec(std::uint16_t codec);
+std::optional<std::uint16_t> CodecForPlayCommand(std::uint8_t playCommand);
