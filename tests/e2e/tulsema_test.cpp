@@ -13,106 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "converter_session.h"
 #include "sound_files.h"
-#include "temp_directory.h"
-#include "terminal_session.h"
 
 namespace {
 
-using testsupport::SessionOptions;
-using testsupport::TerminalSession;
-
-const std::string kClear = "\x1b[H\x1b[2J";
-const std::string kBanner =
-    "           TULSEMA: WAV to QOB Sound File Converter\r\n"
-    "                            QOB Sound Tools 1.0             \r\n";
-const std::string kSourcePrompt = "Enter in WAV file to be converted: ";
-const std::string kTargetPrompt = "Enter in QOB file to convert to: ";
-const std::string kQuestion = "File exists! overwrite? ('N' for No, any other key kills it): ";
-const std::string kMissing = "Source File Doesn't Exist!\r\n";
-const std::string kInterrupt = "\x03";
-
-struct Step {
-  std::string WaitFor;  // typed only once this is on the screen
-  std::string Type;
+const ConverterTexts kTulsema = {
+    PROGRAM_PATH,
+    "           TULSEMA: WAV to QOB Sound File Converter\r\n" + kBannerLine2,
+    "Enter in WAV file to be converted: ",
+    "Enter in QOB file to convert to: ",
 };
+const std::string& kBanner = kTulsema.Banner;
+const std::string& kSourcePrompt = kTulsema.SourcePrompt;
+const std::string& kTargetPrompt = kTulsema.TargetPrompt;
 
-struct Outcome {
-  int ExitCode = -1;
-  std::string Screen;  // everything after the clear-screen sequence
-  std::string Raw;
-};
-
-class TulsemaTest : public testing::Test {
+class TulsemaTest : public ConverterTest {
  protected:
-  SessionOptions Options() const {
-    SessionOptions options;
-    options.program = TULSEMA_PATH;
-    options.workingDirectory = dir_.Path().string();
-    return options;
-  }
-
-  Outcome Converse(const std::vector<Step>& steps, SessionOptions options) {
-    TerminalSession session(options);
-    std::size_t seen = 0;
-    for (const Step& step : steps) {
-      if (!step.WaitFor.empty()) {
-        EXPECT_TRUE(session.WaitFor(step.WaitFor, std::chrono::seconds(5), seen))
-            << "waiting for " << step.WaitFor << " in " << session.Output();
-        seen = session.Output().find(step.WaitFor, seen) + step.WaitFor.size();
-      }
-      session.Type(step.Type);
-    }
-    Outcome outcome;
-    outcome.ExitCode = session.WaitExit();
-    outcome.Raw = session.Output();
-    const auto clear = outcome.Raw.find(kClear);
-    outcome.Screen =
-        clear == std::string::npos ? outcome.Raw : outcome.Raw.substr(clear + kClear.size());
-    if (options.controllingTerminal) {
-      ExpectTerminalRestored(session);
-    }
-    return outcome;
-  }
-
-  Outcome Converse(const std::vector<Step>& steps) { return Converse(steps, Options()); }
-
-  // Types the two names and, when given, the answer to the overwrite question.
-  Outcome Convert(const std::string& source, const std::string& target,
-                  const std::optional<std::string>& answer = std::nullopt) {
-    std::vector<Step> steps = {{kSourcePrompt, source + "\r"}, {kTargetPrompt, target + "\r"}};
-    if (answer) {
-      steps.push_back({kQuestion, *answer});
-    }
-    return Converse(steps);
-  }
-
-  static void ExpectTerminalRestored(const TerminalSession& session) {
-    const termios now = session.TerminalSettings();
-    const termios before = session.InitialSettings();
-    EXPECT_EQ(now.c_lflag, before.c_lflag);
-    EXPECT_EQ(now.c_iflag, before.c_iflag);
-    EXPECT_EQ(now.c_oflag, before.c_oflag);
-    EXPECT_EQ(now.c_cc[VQUIT], before.c_cc[VQUIT]);
-    EXPECT_EQ(now.c_cc[VSUSP], before.c_cc[VSUSP]);
-  }
-
-  static std::string Dialogue(const std::string& source, const std::string& target) {
-    return kBanner + kSourcePrompt + source + "\r\n" + kTargetPrompt + target + "\r\n";
-  }
-
-  std::string Path(const std::string& name) const { return dir_ / name; }
-  void Put(const std::string& name, const std::string& bytes) { WriteFileBytes(Path(name), bytes); }
-  std::string Get(const std::string& name) const { return ReadFileBytes(Path(name)); }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
-
-  TempDirectory dir_;
+  TulsemaTest() : ConverterTest(kTulsema) {}
 };
-
-MATCHER_P(EndsWithReport, number, "ends with the runtime-error report for " + std::string(number)) {
-  return std::regex_search(arg, std::regex("Runtime error " + std::string(number) +
-                                           " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r+\n$"));
-}
 
 const std::string kCanonicalSamples = Ramp(1000);
 

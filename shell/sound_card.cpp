@@ -1,0 +1,1 @@
+#include "sound_card.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include <string>
+
+void ConvertQobToVoc(std::string sourceName, std::string targetName);

@@ -1,0 +1,5 @@
+#pragma once
+
+#include <string>
+
+void ConvertVocToQob(std::string sourceName, std::string targetName);
