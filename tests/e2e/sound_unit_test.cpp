@@ -1,0 +1,1 @@
+// End-to-end tests of the sound-card unit linked into a converter.
