@@ -257,6 +257,8 @@ TerminalSession::TerminalSession(const SessionOptions& options)
   std::vector<std::string> environment = ChildEnvironment(options);
   std::vector<char*> envp = PointersTo(environment);
 
+  // openpty() and fork() rather than forkpty(): the parent reads the initial settings before the
+  // child can change them, and the child reports through the status pipe why it could not start.
   Fd master, slave, stdoutFile, stdinFile;
   Fd childInput, input, output, childOutput;
   if (terminal_) {

@@ -85,7 +85,8 @@ class TerminalSession {
   void CloseInput();
 
   // Terminal mode: closes the master side; the child's terminal hangs up (SIGHUP, then end of
-  // file and EIO on the slave). Output can no longer be read.
+  // file and EIO on the slave). No-terminal mode: closes both pipes. Either way no more output
+  // can be read.
   void HangUp();
 
   // Sends the signal to the child, unless it has already been reaped.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_directory.h"
+
 namespace testsupport {
 namespace {
 
@@ -46,18 +48,13 @@ int OpenDescriptors() {
   return count;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
+std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& contents) {
+void WriteFile(const std::string& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
-}
-
-std::filesystem::path ScratchFile(const std::string& name) {
-  return std::filesystem::path(testing::TempDir()) /
-         ("terminal_session_" + std::to_string(getpid()) + "_" + name);
 }
 
 // Makes the test program look like one started in the background or under nohup: the children
@@ -146,12 +143,12 @@ TEST(TerminalSessionTest, ChildStartsInTheWorkingDirectoryWithOnlyStandardDescri
   // A descriptor the test program leaves open across exec must not reach the child.
   int stray = open("/dev/null", O_RDONLY);
   ASSERT_GE(stray, 0);
-  SessionOptions options = Shell("pwd; cd /proc/$$/fd && echo *");
+  SessionOptions options = Shell("pwd; ls -m /proc/$$/fd");
   options.workingDirectory = "/usr";
   TerminalSession session(options);
   EXPECT_EQ(session.WaitExit(), 0);
   close(stray);
-  EXPECT_EQ(session.Output(), "/usr\r\n0 1 2\r\n");
+  EXPECT_EQ(session.Output(), "/usr\r\n0, 1, 2\r\n");
 }
 
 TEST(TerminalSessionTest, ReportsExitCodesAndEndingSignals) {
@@ -201,13 +198,28 @@ TEST(TerminalSessionTest, ChildGetsDefaultSignalHandlingWhateverTheRunnerHas) {
   EXPECT_EQ(session.Output(), "SigBlk:\t0000000000000000\r\nSigIgn:\t0000000000000000\r\n");
 }
 
+// Fields 5 to 8 of /proc/PID/stat: process group, session, terminal device, foreground process
+// group of that terminal.
+const char* const kShowSession =
+    "read -r pid comm state ppid pgrp session tty tpgid rest </proc/$$/stat;"
+    " echo \"$((pgrp == $$)) $((session == $$)) $((tty != 0)) $((tpgid == $$))\"";
+
+TEST(TerminalSessionTest, ChildLeadsItsSessionInTheForegroundOfThePty) {
+  TerminalSession session(Shell(kShowSession));
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(session.Output(), "1 1 1 1\r\n");
+}
+
 TEST(TerminalSessionTest, CtrlCInterruptsTheChild) {
+  // cat, run directly, has the default SIGINT action from the start. (A shell script would race:
+  // sh -c catches SIGINT itself, and one arriving while it forks can be lost.)
   RunnerIgnoringSignals runner;
-  TerminalSession session(Shell("echo ready; sleep 5"));
-  ASSERT_TRUE(session.WaitFor("ready\r\n"));
+  SessionOptions cat;
+  cat.program = "/bin/cat";
+  TerminalSession session(cat);
   session.Type("\x03");
   EXPECT_EQ(session.WaitExit(), 128 + SIGINT);
-  EXPECT_EQ(session.Output(), "ready\r\n^C");
+  EXPECT_EQ(session.Output(), "^C");
 }
 
 TEST(TerminalSessionTest, HangUpSendsSigHupToTheChild) {
@@ -241,52 +253,37 @@ TEST(TerminalSessionTest, SettingsStayReadableAfterExit) {
 }
 
 TEST(TerminalSessionTest, StdoutPathTakesOnlyStandardOutput) {
-  std::filesystem::path file = ScratchFile("stdout");
+  TempDirectory directory;
+  std::string file = directory / "stdout";
   WriteFile(file, "old contents that must be truncated\n");
   SessionOptions options = Shell(
       "read x; echo \"out:$x\"; echo \"err:$x\" >&2; [ -t 1 ] || echo piped >&2;"
       " [ -t 0 ] && [ -t 2 ] && ( exec 3</dev/tty ) && echo terminal >&2");
-  options.stdoutPath = file.string();
+  options.stdoutPath = file;
   TerminalSession session(options);
   session.Type("abc\r");
   EXPECT_EQ(session.WaitExit(), 0);
   EXPECT_EQ(session.Output(), "abc\r\nerr:abc\r\npiped\r\nterminal\r\n");
   EXPECT_EQ(ReadFile(file), "out:abc\n");
-  std::filesystem::remove(file);
 }
 
 TEST(TerminalSessionTest, StdinPathFeedsStandardInput) {
-  std::filesystem::path file = ScratchFile("stdin");
+  TempDirectory directory;
+  std::string file = directory / "stdin";
   WriteFile(file, "from file\n");
   SessionOptions options = Shell(
       "read x; echo \"in:$x\"; [ -t 0 ] || echo piped; [ -t 1 ] && [ -t 2 ] && echo terminal");
-  options.stdinPath = file.string();
+  options.stdinPath = file;
   TerminalSession session(options);
   EXPECT_EQ(session.WaitExit(), 0);
   EXPECT_EQ(session.Output(), "in:from file\r\npiped\r\nterminal\r\n");
-  std::filesystem::remove(file);
 }
 
 TEST(TerminalSessionTest, LargeOutputWrittenRightBeforeExitIsComplete) {
   TerminalSession session(Shell("head -c 300000 /dev/zero | tr '\\0' x; exit 5"));
   EXPECT_EQ(session.WaitExit(), 5);
-  EXPECT_EQ(session.Output(), std::string(300000, 'x'));
-}
-
-TEST(TerminalSessionTest, TypingMoreThanThePtyHoldsKeepsTheEchoFlowing) {
-  SessionOptions cat;
-  cat.program = "/bin/cat";
-  TerminalSession session(cat);
-  std::string line(50, 'k');
-  std::string lines;
-  for (int i = 0; i < 2000; ++i) {
-    lines += line + "\r";
-  }
-  session.Type(lines);
-  session.Type("\x04");
-  EXPECT_EQ(session.WaitExit(), 0);
-  // Each line comes back twice: the echo and cat's copy.
-  EXPECT_EQ(session.Output().size(), 2u * 2000u * (line.size() + 2));
+  EXPECT_TRUE(session.Output() == std::string(300000, 'x'))
+      << session.Output().size() << " bytes read";
 }
 
 TEST(TerminalSessionTest, SessionsLeaveNoDescriptorsOrChildrenBehind) {
@@ -316,6 +313,12 @@ TEST(TerminalSessionTest, SessionsLeaveNoDescriptorsOrChildrenBehind) {
   }
 }
 
+TEST(NoTerminalSessionTest, ChildLeadsASessionWithoutTerminal) {
+  TerminalSession session(ShellWithoutTerminal(kShowSession));
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(session.Output(), "1 1 0 0\n");
+}
+
 TEST(NoTerminalSessionTest, ChildHasNoTerminalAndReadsEndOfInputOnCloseInput) {
   TerminalSession session(ShellWithoutTerminal(
       "( exec 3</dev/tty ) 2>/dev/null && echo tty || echo no-tty; [ -t 0 ] || echo pipe;"
@@ -328,6 +331,23 @@ TEST(NoTerminalSessionTest, ChildHasNoTerminalAndReadsEndOfInputOnCloseInput) {
   EXPECT_EQ(session.WaitExit(), 4);
   EXPECT_EQ(session.Output(), "no-tty\npipe\nabc\nerr\n");
   EXPECT_THROW(session.InitialSettings(), std::runtime_error);
+}
+
+TEST(NoTerminalSessionTest, TypingMoreThanThePipesHoldKeepsTheOutputFlowing) {
+  // cat answers while the rest is still being typed: unless Type() reads meanwhile, cat blocks
+  // on the full output pipe, stops reading and the input pipe never takes the rest.
+  std::string typed;
+  for (int i = 0; i < 4000; ++i) {
+    typed += std::string(50, 'k') + "\n";
+  }
+  SessionOptions cat;
+  cat.program = "/bin/cat";
+  cat.controllingTerminal = false;
+  TerminalSession session(cat);
+  session.Type(typed);
+  session.CloseInput();
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_TRUE(session.Output() == typed) << session.Output().size() << " bytes read";
 }
 
 TEST(NoTerminalSessionTest, TypingAfterTheChildHasGoneDoesNotRaiseSigpipe) {
