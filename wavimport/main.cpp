@@ -2,6 +2,7 @@
 #include "convert_wav_to_qob.h"
 #include "dialogue.h"
 #include "services.h"
+#include "sound_card.h"
 
 namespace {
 
@@ -18,5 +19,6 @@ constexpr DialogueTexts kTulsemaDialogue = {
 int main() {
   StartServices();
   StartConsole();
+  SoundUnitInit();
   RunDialogue(kTulsemaDialogue);
 }
