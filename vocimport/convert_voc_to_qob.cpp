@@ -1,3 +1,72 @@
 #include "convert_voc_to_qob.h"
 
-void ConvertVocToQob(std::string, std::string) {}
+#include <cstdint>
+
+#include "conversion_summary.h"
+#include "qob_header.h"
+#include "refusal.h"
+#include "services.h"
+#include "voc_blocks.h"
+#include "voc_conversion.h"
+#include "voc_layout.h"
+
+namespace {
+
+// The VOC header is read and set aside: nothing in it is checked, and the first block is taken
+// to begin right behind it, at byte 26.
+void SetAsideVocHeader(VocConversion& c) {
+  VocHeaderBytes header{};
+  ReadBlock(c.Source, header.data(), kVocHeaderSize);
+  CheckIo();
+}
+
+QobHeader HeaderFor(const PlaybackSettings& settings, std::int64_t sampleTotal) {
+  QobHeader header;
+  header.PlayCommand = settings.PlayCommand;
+  header.Stereo = settings.Stereo;
+  header.Rate = static_cast<std::uint16_t>(settings.Rate);
+  header.Channels = 1;  // also for stereo data: readers take the mode from Stereo alone
+  header.DataLength = static_cast<std::int32_t>(sampleTotal);
+  return header;
+}
+
+// The settings gathered from the blocks, with the sample total as DataLength. A rate that does
+// not fit the 16-bit Rate is refused; the target then keeps the placeholder and the samples.
+QobHeader FinalHeader(const VocConversion& c) {
+  if (c.Settings.Rate > kMaxQobRate) {
+    RefuseRate(c.Settings.Rate);
+  }
+  return HeaderFor(c.Settings, c.SampleTotal);
+}
+
+void WriteQobHeader(VocConversion& c, const QobHeader& header) {
+  const QobHeaderBytes bytes = PackQobHeader(header);
+  WriteBlock(c.Target, bytes.data(), kQobHeaderSize);
+  CheckIo();
+}
+
+}  // namespace
+
+void ConvertVocToQob(std::string sourceName, std::string targetName) {
+  VocConversion c;
+  OpenExisting(c.Source, sourceName, 1);
+  CheckIo();
+  CreateFile(c.Target, targetName, 1);
+  CheckIo();
+  SetAsideVocHeader(c);
+  c.TransferBuffer = static_cast<std::uint8_t*>(AllocateBlock(kTransferSize));
+  // The total length is not known until the terminator, so a placeholder goes first: the
+  // settings as they stand before any block, all zero, and no data.
+  WriteQobHeader(c, HeaderFor(c.Settings, 0));
+  ConvertBlocks(c);
+  const QobHeader header = FinalHeader(c);
+  ReleaseBlock(c.TransferBuffer, kTransferSize);
+  SeekTo(c.Target, 0);
+  CheckIo();
+  WriteQobHeader(c, header);
+  CloseBlockFile(c.Source);
+  CheckIo();
+  CloseBlockFile(c.Target);
+  CheckIo();
+  WriteSummary(header);
+}

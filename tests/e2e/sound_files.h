@@ -57,3 +57,55 @@ inline std::string QobHeaderBytes(std::uint8_t playCommand, std::uint8_t stereo,
   AppendLe(out, dataLength, 4);
   return out + std::string(32, '\0');
 }
+
+// The 26-byte VOC file header: identifier, header size 26, version 1.10 and its check word.
+inline std::string VocFileHeader() {
+  std::string out = "Creative Voice File\x1A";
+  AppendLe(out, 26, 2);
+  AppendLe(out, 0x010A, 2);
+  AppendLe(out, 0x1129, 2);
+  return out;
+}
+
+// A VOC block with the given BlockLength, which need not match what follows it.
+inline std::string VocBlockWithLength(std::uint8_t type, std::uint32_t length,
+                                      const std::string& body) {
+  std::string out(1, static_cast<char>(type));
+  AppendLe(out, length, 3);
+  return out + body;
+}
+
+// A VOC block whose BlockLength counts exactly the body.
+inline std::string VocBlock(std::uint8_t type, const std::string& body) {
+  return VocBlockWithLength(type, static_cast<std::uint32_t>(body.size()), body);
+}
+
+inline std::string VocSoundData(std::uint8_t timeConstant, std::uint8_t pack,
+                                const std::string& samples) {
+  std::string fields;
+  AppendLe(fields, timeConstant, 1);
+  AppendLe(fields, pack, 1);
+  return VocBlock(1, fields + samples);
+}
+
+inline std::string VocExtended(std::uint16_t timeConstant, std::uint8_t pack, std::uint8_t mode) {
+  std::string fields;
+  AppendLe(fields, timeConstant, 2);
+  AppendLe(fields, pack, 1);
+  AppendLe(fields, mode, 1);
+  return VocBlock(8, fields);
+}
+
+inline std::string VocNewSoundData(std::uint32_t sampleRate, std::uint8_t channelCount,
+                                   std::uint16_t codec, const std::string& samples,
+                                   std::uint8_t bitsPerSample = 8) {
+  std::string fields;
+  AppendLe(fields, sampleRate, 4);
+  AppendLe(fields, bitsPerSample, 1);
+  AppendLe(fields, channelCount, 1);
+  AppendLe(fields, codec, 2);
+  AppendLe(fields, 0, 4);  // reserved
+  return VocBlock(9, fields + samples);
+}
+
+inline const std::string kVocTerminator(1, '\0');
