@@ -441,14 +441,6 @@ class MobranePeerTest : public MobraneTest {
     return Converse({{sourcePrompt, source + "\r"}, {kQobTargetPrompt, target + "\r"}}, options);
   }
 
-  // kestrin is built alongside; until its dialogue runs there is nothing to go through.
-  bool KestrinRuns() const {
-    SessionOptions options = Options();
-    options.program = KESTRIN_PATH;
-    TerminalSession session(options);
-    return session.WaitFor(kKestrinSourcePrompt, std::chrono::seconds(2));
-  }
-
   bool Make(const std::string& command) {
     return Capture("cd " + Quoted(dir_.Path().string()) + " && " + command) != "failed";
   }
@@ -474,9 +466,6 @@ class MobraneRoundTripTest : public MobranePeerTest,
 TEST_P(MobraneRoundTripTest, ReadersFindTheSourceSoundInTheVocFile) {
   if (!HasPeers()) {
     GTEST_SKIP() << "sox, ffmpeg or ffprobe is not installed";
-  }
-  if (GetParam().ThroughKestrin && !KestrinRuns()) {
-    GTEST_SKIP() << "kestrin does not run its dialogue yet";
   }
   const std::string source = GetParam().ThroughKestrin ? "in.voc" : "in.wav";
   ASSERT_TRUE(Make(GetParam().MakeSource));
@@ -571,9 +560,6 @@ TEST_P(MobraneReaderTest, ReadersDecodeExactlyTheQobData) {
 
 // kestrin files have Channels 1, so a QOB file like that comes back from kestrin unchanged.
 TEST_P(MobraneReaderTest, KestrinReadsTheVocFileBackToTheQobFile) {
-  if (!KestrinRuns()) {
-    GTEST_SKIP() << "kestrin does not run its dialogue yet";
-  }
   PutSource();
   ASSERT_EQ(Convert("in.qob", "out.voc").ExitCode, 0);
   const Outcome back = RunSibling(KESTRIN_PATH, kKestrinSourcePrompt, "out.voc", "back.qob");
