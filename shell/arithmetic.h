@@ -3,18 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 // The nearest integer, an exact half rounded away from zero; runtime error 207 outside the
 // 32-bit range.
-std::int32_t RoundNearest(double value,
-                          std::source_location where = std::source_location::current());
+std::int32_t RoundNearest(double value, const char* file = __builtin_FILE(),
+                          unsigned line = __builtin_LINE());
 
 // The quotient truncated toward zero; runtime error 200 for a divisor of 0 (and for the one
 // quotient that overflows, -2,147,483,648 div -1).
 std::int32_t DivideInteger(std::int32_t dividend, std::int32_t divisor,
-                           std::source_location where = std::source_location::current());
+                           const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 
 // Runtime error 200 for a divisor of 0.
-double DivideReal(double dividend, double divisor,
-                  std::source_location where = std::source_location::current());
+double DivideReal(double dividend, double divisor, const char* file = __builtin_FILE(),
+                  unsigned line = __builtin_LINE());

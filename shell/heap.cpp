@@ -94,16 +94,16 @@ Heap& ProgramHeap() {
   return heap;
 }
 
-void* AllocateBlock(std::uint16_t size, std::source_location where) {
+void* AllocateBlock(std::uint16_t size, const char* file, unsigned line) {
   std::byte* const block = ProgramHeap().Take(size);
   if (block == nullptr) {
-    RuntimeAbort(kErrorHeapExhausted, LocationOf(where));
+    RuntimeAbort(kErrorHeapExhausted, LocationOf(file, line));
   }
   return block;
 }
 
-void ReleaseBlock(void* block, std::size_t size, std::source_location where) {
+void ReleaseBlock(void* block, std::size_t size, const char* file, unsigned line) {
   if (!ProgramHeap().Give(static_cast<std::byte*>(block), size)) {
-    RuntimeAbort(kErrorInvalidPointer, LocationOf(where));
+    RuntimeAbort(kErrorInvalidPointer, LocationOf(file, line));
   }
 }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <vector>
 
@@ -53,10 +52,10 @@ Heap& ProgramHeap();
 
 // Reserves `size` bytes (1 to 65,535, rounded up to a multiple of 8); runtime error 203 when the
 // heap cannot supply them.
-void* AllocateBlock(std::uint16_t size,
-                    std::source_location where = std::source_location::current());
+void* AllocateBlock(std::uint16_t size, const char* file = __builtin_FILE(),
+                    unsigned line = __builtin_LINE());
 
 // Gives back a block, or an 8-byte aligned piece of one, with the size it covers; runtime error
 // 204 for a piece that is not reserved.
-void ReleaseBlock(void* block, std::size_t size,
-                  std::source_location where = std::source_location::current());
+void ReleaseBlock(void* block, std::size_t size, const char* file = __builtin_FILE(),
+                  unsigned line = __builtin_LINE());

@@ -11,8 +11,8 @@ std::uint16_t TakeIoResult() {
   return result;
 }
 
-void CheckIo(std::source_location where) {
+void CheckIo(const char* file, unsigned line) {
   if (PendingIoError != 0) {
-    RuntimeAbort(TakeIoResult(), LocationOf(where));
+    RuntimeAbort(TakeIoResult(), LocationOf(file, line));
   }
 }

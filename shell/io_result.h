@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 // Error number left by the last failing file operation; 0 means none.
 extern std::uint16_t PendingIoError;
@@ -14,7 +13,7 @@ extern std::uint8_t FileOpenMode;
 std::uint16_t TakeIoResult();
 
 // Ends the run with the runtime-error report when an operation left an error behind.
-void CheckIo(std::source_location where = std::source_location::current());
+void CheckIo(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 
 // Error numbers of the file services.
 inline constexpr std::uint16_t kErrorFileNotFound = 2;

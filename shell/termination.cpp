@@ -63,8 +63,8 @@ void WriteAll(int fd, const char* text, std::size_t length) {
 
 }  // namespace
 
-ErrorLocation LocationOf(const std::source_location& where) {
-  return ErrorLocation{UnitNumber(where.file_name()), static_cast<std::uint16_t>(where.line())};
+ErrorLocation LocationOf(const char* file, unsigned line) {
+  return ErrorLocation{UnitNumber(file), static_cast<std::uint16_t>(line)};
 }
 
 void SetConsoleShutdown(ShutdownStep step) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 // Where a failed check or operation lies: a number for the source file and its line. Both are
 // shown in the runtime-error report as four upper-case hexadecimal digits.
@@ -14,7 +13,9 @@ struct ErrorLocation {
   std::uint16_t Line = 0;
 };
 
-ErrorLocation LocationOf(const std::source_location& where);
+// `file` and `line` are those of the call that failed; the services take them as default
+// arguments, so the compiler fills in the place of each check.
+ErrorLocation LocationOf(const char* file, unsigned line);
 
 // The current exit procedure, head of the chain. A part that needs code run at exit keeps the
 // old value and stores its own procedure here; that procedure first stores the kept value back.
@@ -29,9 +30,10 @@ void SetServicesShutdown(ShutdownStep step);
 
 [[noreturn]] void EndProgram(int exitCode);
 [[noreturn]] void RuntimeAbort(std::uint16_t errorNumber, ErrorLocation where);
-[[noreturn]] inline void RuntimeAbort(
-    std::uint16_t errorNumber, std::source_location where = std::source_location::current()) {
-  RuntimeAbort(errorNumber, LocationOf(where));
+[[noreturn]] inline void RuntimeAbort(std::uint16_t errorNumber,
+                                      const char* file = __builtin_FILE(),
+                                      unsigned line = __builtin_LINE()) {
+  RuntimeAbort(errorNumber, LocationOf(file, line));
 }
 
 // "Runtime error NNN at UUUU:LLLL." followed by CR LF, as written to standard output.

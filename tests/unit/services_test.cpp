@@ -88,8 +88,8 @@ TEST(RuntimeErrorReport, HasThreeDigitsAndTwoHexNumbers) {
 }
 
 TEST(RuntimeErrorReport, LocationsTellChecksApart) {
-  const ErrorLocation first = LocationOf(std::source_location::current());
-  const ErrorLocation second = LocationOf(std::source_location::current());
+  const ErrorLocation first = LocationOf(__builtin_FILE(), __builtin_LINE());
+  const ErrorLocation second = LocationOf(__builtin_FILE(), __builtin_LINE());
   EXPECT_EQ(first.Unit, second.Unit);
   EXPECT_NE(first.Line, second.Line);
 }
