@@ -35,6 +35,12 @@ inline const std::string kQuestion =
 inline const std::string kMissing = "Source File Doesn't Exist!\r\n";
 inline const std::string kInterrupt = "\x03";
 
+// tulsema's texts; `program` is the path of its binary.
+inline ConverterTexts TulsemaTexts(const std::string& program) {
+  return {program, "           TULSEMA: WAV to QOB Sound File Converter\r\n" + kBannerLine2,
+          "Enter in WAV file to be converted: ", "Enter in QOB file to convert to: "};
+}
+
 struct Step {
   std::string WaitFor;  // typed only once this is on the screen
   std::string Type;

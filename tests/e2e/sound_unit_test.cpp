@@ -14,12 +14,7 @@
 
 namespace {
 
-const ConverterTexts kTulsema = {
-    PROGRAM_PATH,
-    "           TULSEMA: WAV to QOB Sound File Converter\r\n" + kBannerLine2,
-    "Enter in WAV file to be converted: ",
-    "Enter in QOB file to convert to: ",
-};
+const ConverterTexts kTulsema = TulsemaTexts(PROGRAM_PATH);
 
 struct WayOut {
   const char* Name;

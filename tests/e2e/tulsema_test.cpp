@@ -18,12 +18,7 @@
 
 namespace {
 
-const ConverterTexts kTulsema = {
-    PROGRAM_PATH,
-    "           TULSEMA: WAV to QOB Sound File Converter\r\n" + kBannerLine2,
-    "Enter in WAV file to be converted: ",
-    "Enter in QOB file to convert to: ",
-};
+const ConverterTexts kTulsema = TulsemaTexts(PROGRAM_PATH);
 const std::string& kBanner = kTulsema.Banner;
 const std::string& kSourcePrompt = kTulsema.SourcePrompt;
 const std::string& kTargetPrompt = kTulsema.TargetPrompt;
