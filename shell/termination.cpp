@@ -14,6 +14,11 @@ namespace {
 ShutdownStep consoleShutdown = nullptr;
 ShutdownStep servicesShutdown = nullptr;
 
+void EndProcess(int exitCode) {
+  ::_exit(exitCode);
+}
+ProcessEnd processEnd = EndProcess;
+
 // A 16-bit FNV-1a fold of the file's base name: stable from build to build and distinct for the
 // handful of files that hold checks.
 std::uint16_t UnitNumber(std::string_view path) {
@@ -58,7 +63,8 @@ void WriteAll(int fd, const char* text, std::size_t length) {
     FormatRuntimeErrorReport(static_cast<std::uint16_t>(exitCode), *where, report);
     WriteAll(STDOUT_FILENO, report, std::strlen(report));
   }
-  ::_exit(exitCode & 0xFF);
+  processEnd(exitCode & 0xFF);
+  ::_exit(exitCode & 0xFF);  // a replacement that returned after all
 }
 
 }  // namespace
@@ -72,6 +78,9 @@ void SetConsoleShutdown(ShutdownStep step) {
 }
 void SetServicesShutdown(ShutdownStep step) {
   servicesShutdown = step;
+}
+void SetProcessEnd(ProcessEnd end) {
+  processEnd = end != nullptr ? end : EndProcess;
 }
 
 void EndProgram(int exitCode) {

@@ -28,6 +28,12 @@ using ShutdownStep = void (*)();
 void SetConsoleShutdown(ShutdownStep step);
 void SetServicesShutdown(ShutdownStep step);
 
+// The last step of termination, given the exit code's low 8 bits. It ends the process; a test
+// or fuzz driver that runs a routine in-process may put in one that hands control back to it
+// instead (it must not return).
+using ProcessEnd = void (*)(int exitCode);
+void SetProcessEnd(ProcessEnd end);
+
 [[noreturn]] void EndProgram(int exitCode);
 [[noreturn]] void RuntimeAbort(std::uint16_t errorNumber, ErrorLocation where);
 [[noreturn]] inline void RuntimeAbort(std::uint16_t errorNumber,

@@ -117,6 +117,24 @@ TEST(TerminationDeathTest, OnlyTheLowEightBitsReachTheHost) {
   EXPECT_EXIT(RuntimeAbort(100), testing::ExitedWithCode(100), "");
 }
 
+struct Ended {
+  int Code;
+};
+
+TEST(TerminationSeam, ReplacedProcessEndGetsControlAfterTheExitProcedures) {
+  static bool procedureRan = false;
+  ExitHook = [] { procedureRan = true; };
+  SetProcessEnd([](int code) { throw Ended{code}; });
+  try {
+    EndProgram(0x1FF);
+  } catch (const Ended& ended) {
+    EXPECT_EQ(ended.Code, 255);
+  }
+  SetProcessEnd(nullptr);
+  EXPECT_TRUE(procedureRan);
+  EXPECT_EQ(ExitHook, nullptr);
+}
+
 TEST(QobHeaderTest, PacksFieldByFieldLittleEndian) {
   QobHeader header;
   header.PlayCommand = 0x14;
