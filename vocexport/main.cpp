@@ -1,6 +1,7 @@
 // MOBRANE: QOB files into VOC files.
 #include "convert_qob_to_voc.h"
 #include "dialogue.h"
+#include "program_arguments.h"
 #include "services.h"
 #include "sound_card.h"
 
@@ -16,7 +17,8 @@ constexpr DialogueTexts kMobraneDialogue = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  HandleProgramArguments(argc, argv, "mobrane", "a QOB file into a VOC file (Creative Voice File)");
   StartServices();
   StartConsole();
   SoundUnitInit();

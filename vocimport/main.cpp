@@ -1,6 +1,7 @@
 // KESTRIN: VOC files into QOB files.
 #include "convert_voc_to_qob.h"
 #include "dialogue.h"
+#include "program_arguments.h"
 #include "services.h"
 #include "sound_card.h"
 
@@ -16,7 +17,8 @@ constexpr DialogueTexts kKestrinDialogue = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  HandleProgramArguments(argc, argv, "kestrin", "a VOC file (Creative Voice File) into a QOB file");
   StartServices();
   StartConsole();
   SoundUnitInit();

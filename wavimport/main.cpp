@@ -1,6 +1,7 @@
 // TULSEMA: WAV files into QOB files.
 #include "convert_wav_to_qob.h"
 #include "dialogue.h"
+#include "program_arguments.h"
 #include "services.h"
 #include "sound_card.h"
 
@@ -16,7 +17,8 @@ constexpr DialogueTexts kTulsemaDialogue = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  HandleProgramArguments(argc, argv, "tulsema", "a WAV file into a QOB file");
   StartServices();
   StartConsole();
   SoundUnitInit();

@@ -1,0 +1,55 @@
+#include "program_arguments.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "termination.h"
+
+namespace {
+
+// Straight to the descriptor: termination ends the process without flushing any stream.
+void WriteOut(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+std::string Usage(std::string_view name, std::string_view description) {
+  const std::string program(name);
+  return "Usage: " + program + " [--help | --version]\n" + program + " converts " +
+         std::string(description) +
+         ".\n"
+         "It asks on the terminal for the name of the file to convert and the name of the\n"
+         "file to write, then converts; an empty target name writes to standard output.\n"
+         "  --help     show this text and exit\n"
+         "  --version  show the version and exit\n"
+         "Any other argument is ignored. The manual: man " +
+         program + "\n";
+}
+
+}  // namespace
+
+void HandleProgramArguments(int argc, char** argv, std::string_view name,
+                            std::string_view description) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help") {
+      WriteOut(Usage(name, description));
+      EndProgram(0);
+    }
+    if (argument == "--version") {
+      WriteOut(std::string(name) + " (" + std::string(kProductVersion) + ")\n");
+      EndProgram(0);
+    }
+  }
+}
