@@ -13,6 +13,7 @@
 #include <cstring>
 #include <span>
 
+#include "refusal.h"
 #include "services.h"
 
 namespace fuzz {
@@ -227,6 +228,23 @@ void ScratchFiles::Clear() {
   CloseDescriptorsOn(source_, target_);
   ::unlink(source_.c_str());
   ::unlink(target_.c_str());
+}
+
+ConversionResult RunConversion(void (*convert)(std::string, std::string), const std::uint8_t* data,
+                               std::size_t size, std::size_t heapBytesUsed) {
+  static ScratchFiles files;
+  static SilentConsole console;
+  AttachConsole(console);
+  files.WriteSource(data, size);
+  const int outcome =
+      RunInProcess([convert] { convert(files.Source(), files.Target()); }, heapBytesUsed);
+  Require(files.SourceHolds(data, size), "the source was changed");
+  Require(
+      outcome == kRoutineReturned || outcome == kRefusedExitCode || outcome == kErrorReadPastEnd,
+      "ended with exit code " + std::to_string(outcome));
+  ConversionResult result{outcome, files.ReadTarget()};
+  files.Clear();
+  return result;
 }
 
 }  // namespace fuzz

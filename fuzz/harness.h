@@ -74,4 +74,17 @@ class ScratchFiles {
   std::string target_;
 };
 
+// What one conversion of fuzz input left: kRoutineReturned or the exit code, and the target's
+// bytes (none when no target exists).
+struct ConversionResult {
+  int Outcome;
+  std::optional<std::vector<std::uint8_t>> Target;
+};
+
+// Writes `data` as the source, runs `convert` on the scratch files through RunInProcess, and
+// requires what holds for every conversion: the source is unchanged, and the run returned, was
+// refused (exit code 1) or ended with runtime error 100. The scratch files are cleared after.
+ConversionResult RunConversion(void (*convert)(std::string, std::string), const std::uint8_t* data,
+                               std::size_t size, std::size_t heapBytesUsed);
+
 }  // namespace fuzz

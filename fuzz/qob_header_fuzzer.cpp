@@ -50,25 +50,17 @@ void CheckVocFile(const std::vector<std::uint8_t>& voc, const std::uint8_t* qob,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::ScratchFiles files;
-  static fuzz::SilentConsole console;
-  AttachConsole(console);
-  files.WriteSource(data, size);
-  const int outcome = fuzz::RunInProcess([] { ConvertQobToVoc(files.Source(), files.Target()); },
-                                         kTransferBufferSize);
-  fuzz::Require(files.SourceHolds(data, size), "the source was changed");
-  const auto target = files.ReadTarget();
-  if (outcome == fuzz::kRoutineReturned) {
+  const fuzz::ConversionResult run =
+      fuzz::RunConversion(ConvertQobToVoc, data, size, kTransferBufferSize);
+  const auto& target = run.Target;
+  if (run.Outcome == fuzz::kRoutineReturned) {
     fuzz::Require(target.has_value(), "no target after the conversion");
     CheckVocFile(*target, data, size);
   } else {
-    fuzz::Require(outcome == kRefusedExitCode || outcome == kErrorReadPastEnd,
-                  "ended with exit code " + std::to_string(outcome));
     // The header is judged before the target is created.
     fuzz::Require(!target || size >= kQobHeaderSize,
                   "a target was created for a source shorter than its header");
-    fuzz::Require(!target || outcome != kRefusedExitCode, "a refused source left a target");
+    fuzz::Require(!target || run.Outcome != kRefusedExitCode, "a refused source left a target");
   }
-  files.Clear();
   return 0;
 }

@@ -16,15 +16,10 @@
 #include "voc_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::ScratchFiles files;
-  static fuzz::SilentConsole console;
-  AttachConsole(console);
-  files.WriteSource(data, size);
-  const int outcome =
-      fuzz::RunInProcess([] { ConvertVocToQob(files.Source(), files.Target()); }, kTransferSize);
-  fuzz::Require(files.SourceHolds(data, size), "the source was changed");
-  if (outcome == fuzz::kRoutineReturned) {
-    const auto target = files.ReadTarget();
+  const fuzz::ConversionResult run =
+      fuzz::RunConversion(ConvertVocToQob, data, size, kTransferSize);
+  if (run.Outcome == fuzz::kRoutineReturned) {
+    const auto& target = run.Target;
     fuzz::Require(target && target->size() >= kQobHeaderSize, "the target has no whole header");
     const QobHeader header = UnpackQobHeader(
         std::span<const std::uint8_t, kQobHeaderSize>(target->data(), kQobHeaderSize));
@@ -34,10 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       std::to_string(samples) + " sample bytes");
     fuzz::Require(size >= kVocHeaderSize + 1 && samples <= size - kVocHeaderSize - 1,
                   "more sample bytes than the source's blocks can hold");
-  } else {
-    fuzz::Require(outcome == kRefusedExitCode || outcome == kErrorReadPastEnd,
-                  "ended with exit code " + std::to_string(outcome));
   }
-  files.Clear();
   return 0;
 }

@@ -40,24 +40,15 @@ void CheckQobFile(const std::vector<std::uint8_t>& qob, const std::uint8_t* wav,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::ScratchFiles files;
-  static fuzz::SilentConsole console;
-  AttachConsole(console);
-  files.WriteSource(data, size);
-  const int outcome = fuzz::RunInProcess([] { ConvertWavToQob(files.Source(), files.Target()); },
-                                         kTransferBufferSize);
-  fuzz::Require(files.SourceHolds(data, size), "the source was changed");
-  const auto target = files.ReadTarget();
-  if (outcome == fuzz::kRoutineReturned) {
-    fuzz::Require(target.has_value(), "no target after the conversion");
-    CheckQobFile(*target, data, size);
+  const fuzz::ConversionResult run =
+      fuzz::RunConversion(ConvertWavToQob, data, size, kTransferBufferSize);
+  if (run.Outcome == fuzz::kRoutineReturned) {
+    fuzz::Require(run.Target.has_value(), "no target after the conversion");
+    CheckQobFile(*run.Target, data, size);
   } else {
-    fuzz::Require(outcome == kRefusedExitCode || outcome == kErrorReadPastEnd,
-                  "ended with exit code " + std::to_string(outcome));
-    fuzz::Require(outcome != kErrorReadPastEnd || size < kWavStart,
+    fuzz::Require(run.Outcome != kErrorReadPastEnd || size < kWavStart,
                   "runtime error 100 for a source of 32 bytes or more");
-    fuzz::Require(!target, "a target was created for a source that was not converted");
+    fuzz::Require(!run.Target, "a target was created for a source that was not converted");
   }
-  files.Clear();
   return 0;
 }
