@@ -30,8 +30,8 @@ class ConsoleDevice : public ByteSource {
 // Binds the console to `device` (start-up does this with the terminal; tests with a fake).
 void AttachConsole(ConsoleDevice& device);
 
-// Opens the controlling terminal in raw mode, or falls back to standard input and output when
-// the process has none, and binds the console to it.
+// Binds the console to the controlling terminal in raw mode when standard input is a terminal;
+// to standard input and output when it is not, or when the process has no controlling terminal.
 void StartConsole();
 
 // Writes out what is waiting and gives the terminal back as the user had it.

@@ -1,6 +1,8 @@
-// The console's device on this host: the controlling terminal, opened directly so that
-// redirecting standard input or output leaves the dialogue where it is; standard input and
-// output when the process has no controlling terminal.
+// The console's device on this host. When standard input is a terminal, the console is the
+// controlling terminal, opened directly so that redirecting standard output leaves the dialogue
+// on the screen. When standard input is a pipe or a file, or there is no controlling terminal,
+// the console reads standard input and writes standard output: a script answers the dialogue
+// even when it runs in a terminal.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -109,7 +111,8 @@ std::optional<TerminalDevice> terminal;
 }  // namespace
 
 void StartConsole() {
-  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Input from a pipe or a file holds the answers, whatever terminal the process runs in.
+  const int tty = ::isatty(STDIN_FILENO) ? ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
   if (tty >= 0 && EnterRawMode(tty)) {
     terminal.emplace(tty, tty, true);
     terminal->TakeOwnership();
@@ -117,8 +120,9 @@ void StartConsole() {
     if (tty >= 0) {
       ::close(tty);
     }
-    // No controlling terminal: the dialogue runs over standard input and output. Should the
-    // input still be a terminal, it is put in raw mode so that the echo stays the console's.
+    // The dialogue runs over standard input and output. Should the input be a terminal all the
+    // same (the process has no controlling one), it is put in raw mode so that the echo stays
+    // the console's.
     EnterRawMode(STDIN_FILENO);
     terminal.emplace(STDIN_FILENO, STDOUT_FILENO, false);
   }

@@ -348,4 +348,41 @@ TEST_F(TulsemaWithoutTerminalTest, EndOfInputActsAsABreak) {
   }
 }
 
+// A pipe as standard input holds the answers even when the program runs in a terminal, as in a
+// shell loop: the dialogue then runs over standard input and output exactly as without a
+// terminal, and the terminal itself is neither read nor put in raw mode.
+class TulsemaPipedInTerminalTest : public TulsemaTest {
+ protected:
+  SessionOptions PipedIn() const {
+    SessionOptions options = Options();
+    options.stdinPipe = true;
+    return options;
+  }
+};
+
+TEST_F(TulsemaPipedInTerminalTest, ReadsTheAnswersFromThePipeAndWritesStandardOutput) {
+  const std::string wav = WavFile({1, 8000, 8}, Ramp(10));
+  Put("in.wav", wav);
+  Put("old.qob", "previous");
+  const Outcome outcome = Converse({{"", "in.wav\nold.qob\ny\n"}}, PipedIn());
+  EXPECT_EQ(outcome.ExitCode, 0);
+  // Standard output is the pty, still in its cooked mode: it turns each line feed into CR LF,
+  // so every line end the program writes arrives as CR CR LF. No clear-screen either.
+  const std::string written = Dialogue("in.wav", "old.qob") + kQuestion + "Y\r\n";
+  EXPECT_EQ(outcome.Raw, std::regex_replace(written, std::regex("\r\n"), "\r\r\n"));
+  EXPECT_EQ(Get("old.qob"), QobHeaderBytes(0x14, 0, 8000, 1, 22) + wav.substr(32));
+}
+
+TEST_F(TulsemaPipedInTerminalTest, RedirectedOutputTakesTheWholeDialogue) {
+  const std::string wav = WavFile({1, 8000, 8}, Ramp(10));
+  Put("in.wav", wav);
+  SessionOptions options = PipedIn();
+  options.stdoutPath = Path("console.log");
+  const Outcome outcome = Converse({{"", "in.wav\nout.qob\n"}}, options);
+  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(outcome.Raw, "");
+  EXPECT_EQ(Get("console.log"), Dialogue("in.wav", "out.qob"));
+  EXPECT_EQ(Get("out.qob"), QobHeaderBytes(0x14, 0, 8000, 1, 22) + wav.substr(32));
+}
+
 }  // namespace

@@ -243,12 +243,18 @@ void CloseInheritedFds(int keep) {
 }  // namespace
 
 TerminalSession::TerminalSession(const SessionOptions& options)
-    : terminal_(options.controllingTerminal) {
+    : terminal_(options.controllingTerminal),
+      typesIntoPipe_(!options.controllingTerminal || options.stdinPipe) {
   if (options.program.empty()) {
     throw std::runtime_error("TerminalSession: no program given");
   }
-  if (!terminal_ && (!options.stdoutPath.empty() || !options.stdinPath.empty())) {
-    throw std::runtime_error("TerminalSession: stdoutPath and stdinPath need a terminal session");
+  if (!terminal_ &&
+      (!options.stdoutPath.empty() || !options.stdinPath.empty() || options.stdinPipe)) {
+    throw std::runtime_error(
+        "TerminalSession: stdoutPath, stdinPath and stdinPipe need a terminal session");
+  }
+  if (options.stdinPipe && !options.stdinPath.empty()) {
+    throw std::runtime_error("TerminalSession: stdinPipe and stdinPath exclude each other");
   }
 
   std::vector<std::string> arguments{options.program};
@@ -286,6 +292,9 @@ TerminalSession::TerminalSession(const SessionOptions& options)
       stdinFile = Fd(Settle(open(options.stdinPath.c_str(), O_RDONLY),
                             ("cannot open " + options.stdinPath).c_str()));
     }
+    if (options.stdinPipe) {
+      MakePipe(childInput, input, "cannot create the input pipe");
+    }
   } else {
     MakePipe(childInput, input, "cannot create the input pipe");
     MakePipe(output, childOutput, "cannot create the output pipe");
@@ -313,6 +322,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
         }
       }
       if ((stdinFile.Get() >= 0 && dup2(stdinFile.Get(), 0) < 0) ||
+          (childInput.Get() >= 0 && dup2(childInput.Get(), 0) < 0) ||
           (stdoutFile.Get() >= 0 && dup2(stdoutFile.Get(), 1) < 0)) {
         ChildFails(statusFd, ChildStage::kRedirection);
       }
@@ -353,6 +363,10 @@ TerminalSession::TerminalSession(const SessionOptions& options)
   if (terminal_) {
     SetNonBlocking(master.Get());
     masterFd_ = master.Release();
+    if (input.Get() >= 0) {
+      SetNonBlocking(input.Get());
+      inputFd_ = input.Release();
+    }
   } else {
     SetNonBlocking(input.Get());
     SetNonBlocking(output.Get());
@@ -371,10 +385,12 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::Type(std::string_view bytes, milliseconds timeout) {
-  int fd = terminal_ ? masterFd_ : inputFd_;
+  int fd = typesIntoPipe_ ? inputFd_ : masterFd_;
   if (fd < 0) {
     throw std::runtime_error("TerminalSession: Type() after the input was closed");
   }
+  // The side the child's output comes from: the same descriptor when typing at the pty.
+  int outputSide = terminal_ ? masterFd_ : outputFd_;
   Clock::time_point deadline = Clock::now() + timeout;
   while (!bytes.empty()) {
     // Writing to a pipe nobody reads raises SIGPIPE, which would end the whole test program:
@@ -412,18 +428,18 @@ void TerminalSession::Type(std::string_view bytes, milliseconds timeout) {
     }
     // The child is not reading: keep its output flowing while waiting for room.
     ReadAvailable();
-    if (terminal_ && outputEnded_) {
+    if (!typesIntoPipe_ && outputEnded_) {
       return;  // nobody has the terminal open any more
     }
     int waitMs = RemainingMilliseconds(deadline);
     if (waitMs == 0) {
       throw std::runtime_error("TerminalSession: the child did not take the typed input in time");
     }
-    pollfd watched[2] = {{fd, POLLOUT, 0}, {outputFd_, POLLIN, 0}};
-    if (terminal_) {
+    pollfd watched[2] = {{fd, POLLOUT, 0}, {outputSide, POLLIN, 0}};
+    if (outputSide == fd) {
       watched[0].events |= POLLIN;
     }
-    poll(watched, terminal_ || outputEnded_ ? 1 : 2, waitMs);
+    poll(watched, outputSide == fd || outputEnded_ ? 1 : 2, waitMs);
   }
 }
 
@@ -483,18 +499,15 @@ int TerminalSession::WaitExit(milliseconds timeout) {
 }
 
 void TerminalSession::CloseInput() {
-  if (!terminal_) {
+  if (typesIntoPipe_) {
     CloseFd(inputFd_);
   }
 }
 
 void TerminalSession::HangUp() {
-  if (terminal_) {
-    CloseFd(masterFd_);
-  } else {
-    CloseFd(inputFd_);
-    CloseFd(outputFd_);
-  }
+  CloseFd(masterFd_);
+  CloseFd(inputFd_);
+  CloseFd(outputFd_);
   outputEnded_ = true;
 }
 

@@ -4,7 +4,8 @@
 // The programs under test talk to the user through their controlling terminal in raw mode, so a
 // session gives the child a fresh pty as controlling terminal, standard input, output and error,
 // starting in the cooked mode a login terminal has. A session can instead run the child with no
-// terminal at all (pipes only), to test how a program copes without one.
+// terminal at all (pipes only), to test how a program copes without one, or with the pty as its
+// terminal but a pipe as standard input, as a shell pipeline run in a terminal has.
 //
 // Every wait has a timeout, so a program that hangs or stays quiet fails the test instead of
 // blocking it. Failures to start the child are thrown as std::runtime_error.
@@ -39,6 +40,9 @@ struct SessionOptions {
   std::string stdoutPath;
   // Terminal mode only: when not empty, the child's fd 0 is read from this file.
   std::string stdinPath;
+  // Terminal mode only: the child's fd 0 is a pipe fed by Type() and closed by CloseInput(),
+  // while the pty stays its controlling terminal, stdout and stderr. Not with stdinPath.
+  bool stdinPipe = false;
   // Variables added to or replaced in the test's environment. TERM is xterm unless set here.
   std::vector<std::pair<std::string, std::string>> environment;
   // Window size of the pty.
@@ -58,9 +62,10 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Writes the bytes to the pty master (terminal mode) or the stdin pipe, reading the child's
-  // output meanwhile so that a child echoing a lot cannot deadlock the two sides. Bytes the child
-  // can no longer read (it has exited) are dropped, as a real keyboard would lose them. Throws
+  // Writes the bytes to the pty master (terminal mode) or the stdin pipe (no-terminal mode, or
+  // stdinPipe), reading the child's output meanwhile so that a child echoing a lot cannot
+  // deadlock the two sides. Bytes the child can no longer read (it has exited) are dropped, as a
+  // real keyboard would lose them. Throws
   // std::runtime_error when the child does not take the bytes within the timeout, after
   // HangUp() or CloseInput(), or on a write error.
   void Type(std::string_view bytes, std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -80,13 +85,14 @@ class TerminalSession {
   // Every byte read from the child so far, exactly as written (no translation).
   const std::string& Output() const { return output_; }
 
-  // No-terminal mode: closes the stdin pipe, so the child reads end of file. Terminal mode: does
-  // nothing (type "\x04" for an end of file in cooked mode; HangUp() closes the terminal).
+  // No-terminal mode, or stdinPipe: closes the stdin pipe, so the child reads end of file.
+  // Terminal mode otherwise: does nothing (type "\x04" for an end of file in cooked mode;
+  // HangUp() closes the terminal).
   void CloseInput();
 
-  // Terminal mode: closes the master side; the child's terminal hangs up (SIGHUP, then end of
-  // file and EIO on the slave). No-terminal mode: closes both pipes. Either way no more output
-  // can be read.
+  // Terminal mode: closes the master side, and the stdin pipe if there is one; the child's
+  // terminal hangs up (SIGHUP, then end of file and EIO on the slave). No-terminal mode: closes
+  // both pipes. Either way no more output can be read.
   void HangUp();
 
   // Sends the signal to the child, unless it has already been reaped.
@@ -112,11 +118,12 @@ class TerminalSession {
   void CloseFd(int& fd);
 
   bool terminal_;
+  bool typesIntoPipe_;  // Type() feeds inputFd_ rather than the pty master
   pid_t pid_ = -1;
   bool reaped_ = false;
   int exitCode_ = -1;
   int masterFd_ = -1;  // terminal mode: both input and output
-  int inputFd_ = -1;   // no-terminal mode: write end of the child's stdin pipe
+  int inputFd_ = -1;   // write end of the child's stdin pipe, when it has one
   int outputFd_ = -1;  // no-terminal mode: read end of the child's stdout/stderr pipe
   bool outputEnded_ = false;
   termios initialSettings_{};

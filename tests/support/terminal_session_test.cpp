@@ -279,6 +279,23 @@ TEST(TerminalSessionTest, StdinPathFeedsStandardInput) {
   EXPECT_EQ(session.Output(), "in:from file\r\npiped\r\nterminal\r\n");
 }
 
+TEST(TerminalSessionTest, StdinPipeFeedsStandardInputWhileThePtyStaysTheTerminal) {
+  SessionOptions options = Shell(
+      "read x; echo \"in:$x\"; [ -t 0 ] || echo piped; [ -t 1 ] && [ -t 2 ] &&"
+      " ( exec 3</dev/tty ) && echo terminal; cat; echo end");
+  options.stdinPipe = true;
+  TerminalSession session(options);
+  session.Type("abc\n");
+  ASSERT_TRUE(session.WaitFor("terminal\r\n"));
+  session.Type("rest\n");
+  ASSERT_TRUE(session.WaitFor("rest\r\n"));
+  session.CloseInput();
+  EXPECT_EQ(session.WaitExit(), 0);
+  // The pty echoes nothing: what is typed goes past it.
+  EXPECT_EQ(session.Output(), "in:abc\r\npiped\r\nterminal\r\nrest\r\nend\r\n");
+  EXPECT_THROW(session.Type("late\n"), std::runtime_error);
+}
+
 TEST(TerminalSessionTest, LargeOutputWrittenRightBeforeExitIsComplete) {
   TerminalSession session(Shell("head -c 300000 /dev/zero | tr '\\0' x; exit 5"));
   EXPECT_EQ(session.WaitExit(), 5);
@@ -289,14 +306,20 @@ TEST(TerminalSessionTest, LargeOutputWrittenRightBeforeExitIsComplete) {
 TEST(TerminalSessionTest, SessionsLeaveNoDescriptorsOrChildrenBehind) {
   int before = OpenDescriptors();
   std::vector<pid_t> children;
-  for (bool terminal : {true, false}) {
+  struct Mode {
+    bool terminal;
+    bool stdinPipe;
+  };
+  for (const Mode mode : {Mode{true, false}, Mode{false, false}, Mode{true, true}}) {
     SessionOptions running = Shell("sleep 5");
-    running.controllingTerminal = terminal;
+    running.controllingTerminal = mode.terminal;
+    running.stdinPipe = mode.stdinPipe;
     TerminalSession killedOnDestruction(running);
     children.push_back(killedOnDestruction.Pid());
 
     SessionOptions finished = Shell("echo done");
-    finished.controllingTerminal = terminal;
+    finished.controllingTerminal = mode.terminal;
+    finished.stdinPipe = mode.stdinPipe;
     TerminalSession waited(finished);
     children.push_back(waited.Pid());
     EXPECT_EQ(waited.WaitExit(), 0);
