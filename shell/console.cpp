@@ -5,6 +5,7 @@
 
 #include "break_signal.h"
 #include "termination.h"
+#include "text_width.h"
 
 namespace {
 
@@ -99,6 +100,27 @@ std::uint8_t GetKey() {
         return key.Code;
     }
   }
+}
+
+bool ScanCodePending() {
+  return pendingKeyCode != 0;
+}
+
+std::string WholeCharacter(std::uint8_t firstByte) {
+  std::string character(1, static_cast<char>(firstByte));
+  if (firstByte == 0) {
+    return character;  // an extended key, or NUL: never the start of a sequence
+  }
+  const auto length = static_cast<std::size_t>(Utf8SequenceLength(firstByte));
+  while (character.size() < length) {
+    const std::optional<std::uint8_t> next = decoder->TakeContinuation(kEscapeTimeoutMs);
+    if (!next) {
+      break;
+    }
+    character.push_back(static_cast<char>(*next));
+  }
+  CheckBreak();
+  return character;
 }
 
 std::uint8_t UpperAscii(std::uint8_t character) {

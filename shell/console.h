@@ -25,6 +25,10 @@ class ConsoleDevice : public ByteSource {
   virtual void DiscardInput() = 0;
   // A real terminal: the screen can be cleared, and Enter is CR alone.
   virtual bool IsTerminal() const = 0;
+  // A terminal's width in columns; 80 when it does not tell.
+  virtual int Columns() const { return kDefaultColumns; }
+
+  static constexpr int kDefaultColumns = 80;
 };
 
 // Binds the console to `device` (start-up does this with the terminal; tests with a fake).
@@ -46,6 +50,15 @@ void WriteLineEnd();
 // Waits for one key without echo: its character, or 0 for an extended key whose scan code the
 // next call returns without waiting.
 std::uint8_t GetKey();
+
+// True while the scan code of an extended key waits for the next GetKey: a 0 from GetKey is then
+// the first half of that key; otherwise it is the character NUL (Ctrl-@).
+bool ScanCodePending();
+
+// The character whose first byte GetKey has just returned: with the rest of its UTF-8 sequence
+// when that follows at once, so that none of its bytes stays behind in the input; `firstByte`
+// alone otherwise. Does not echo.
+std::string WholeCharacter(std::uint8_t firstByte);
 
 // Echoed line input ended by Enter; at most 126 characters (a UTF-8 sequence counts as one) and
 // at most `capacity` bytes. Backspace removes the last character, Escape the whole line.

@@ -32,8 +32,14 @@ void ConfirmOverwrite() {
   }
   WriteText(kOverwriteQuestion);
   CheckIo();
-  OverwriteAnswer = UpperAscii(GetKey());
-  WriteChar(OverwriteAnswer);
+  const std::uint8_t key = GetKey();
+  OverwriteAnswer = UpperAscii(key);
+  const std::string typed = WholeCharacter(key);
+  if (typed.size() > 1) {
+    WriteText(typed);  // a UTF-8 character: read and shown whole, never a broken glyph
+  } else {
+    WriteChar(OverwriteAnswer);
+  }
   CheckIo();
   WriteLineEnd();
   CheckIo();

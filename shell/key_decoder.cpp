@@ -1,5 +1,9 @@
 #include "key_decoder.h"
 
+#include <string_view>
+
+#include "text_width.h"
+
 namespace {
 
 Key Character(std::uint8_t code) {
@@ -77,6 +81,34 @@ std::optional<Key> KeyForTildeCode(int number) {
   return std::nullopt;
 }
 
+// The rows of the PC keyboard, each with the Alt scan code of its first key; the codes run on
+// along the row.
+struct AltRow {
+  std::string_view Keys;
+  std::uint8_t FirstScan;
+};
+constexpr AltRow kAltRows[] = {
+    {"QWERTYUIOP", kScanAltQ},
+    {"ASDFGHJKL", kScanAltA},
+    {"ZXCVBNM", kScanAltZ},
+    {"1234567890", kScanAlt1},
+};
+
+// Alt with the key that sent `byte`, when the PC keyboard gives that combination a scan code.
+std::optional<Key> AltKey(int byte) {
+  if (byte == 127 || byte == kKeyBackspace) {
+    return Extended(kScanAltBackspace);
+  }
+  const int upper = byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
+  for (const AltRow& row : kAltRows) {
+    const std::size_t at = row.Keys.find(static_cast<char>(upper));
+    if (at != std::string_view::npos) {
+      return Extended(static_cast<std::uint8_t>(row.FirstScan + at));
+    }
+  }
+  return std::nullopt;
+}
+
 // The first parameter of "n;m", or 0 when there is none.
 int FirstParameter(const std::string& parameters) {
   int number = 0;
@@ -149,10 +181,48 @@ std::optional<Key> KeyDecoder::DecodeEscape() {
   if (byte == 'O') {
     return DecodeSingleShift();
   }
+  if (byte >= 0) {
+    return DecodeAlt(byte);
+  }
   if (byte != kNoByte) {
-    pushedBack_ = byte;  // a lone ESC, and the next key came quickly
+    pushedBack_ = byte;  // a break or the end of input right after a lone ESC
   }
   return Character(kKeyEscape);
+}
+
+// The terminal sends Alt with a key as ESC and that key. A combination without a PC scan code
+// is swallowed whole: all of a UTF-8 character, or the sequence a second ESC opens.
+std::optional<Key> KeyDecoder::DecodeAlt(int byte) {
+  if (const std::optional<Key> key = AltKey(byte)) {
+    return key;
+  }
+  if (byte == kKeyEscape) {
+    const int next = Take(kEscapeTimeoutMs);
+    if (next == '[') {
+      DecodeControlSequence();
+    } else if (next == 'O') {
+      DecodeSingleShift();
+    } else if (next != kNoByte) {
+      pushedBack_ = next;
+    }
+    return std::nullopt;
+  }
+  for (int more = Utf8SequenceLength(static_cast<unsigned char>(byte)) - 1;
+       more > 0 && TakeContinuation(kEscapeTimeoutMs); --more) {
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> KeyDecoder::TakeContinuation(int timeoutMs) {
+  const int byte = Take(timeoutMs);
+  if (byte >= 0 && IsUtf8Continuation(static_cast<unsigned char>(byte))) {
+    lastWasCarriageReturn_ = false;
+    return static_cast<std::uint8_t>(byte);
+  }
+  if (byte != kNoByte) {
+    pushedBack_ = byte;
+  }
+  return std::nullopt;
 }
 
 // An incomplete sequence is dropped; the byte that broke it off is kept when it is a signal of

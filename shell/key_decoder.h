@@ -12,9 +12,13 @@
 //   CSI 17~ to 21~                             F6 to F10, 64 to 68
 //   CSI 23~ 24~                                F11 133, F12 134
 //   CSI Z                                      Shift-Tab 15
-// Any other complete sequence is swallowed whole. An ESC that no '[' or 'O' follows within
-// kEscapeTimeoutMs is the Escape key, 27; DEL (127), which the Backspace key sends, is
-// Backspace, 8.
+//   ESC letter (either case), ESC digit        Alt and the key: Q..P 16-25, A..L 30-38,
+//                                              Z..M 44-50, 1..9 0 120-129
+//   ESC DEL, ESC BS                            Alt-Backspace 14
+// Any other complete sequence is swallowed whole, and so is any other byte or UTF-8 character
+// after an ESC (Alt with that key; after ESC ESC, the sequence the second ESC opens). An ESC
+// that nothing follows within kEscapeTimeoutMs is the Escape key, 27; DEL (127), which the
+// Backspace key sends, is Backspace, 8. NUL (Ctrl-@) is character 0, with no scan code.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +44,13 @@ inline constexpr std::uint8_t kKeyBackspace = 8;
 inline constexpr std::uint8_t kKeyEnter = 13;
 inline constexpr std::uint8_t kKeyEscape = 27;
 
+inline constexpr std::uint8_t kScanAltBackspace = 14;
 inline constexpr std::uint8_t kScanShiftTab = 15;
+// The Alt scan codes follow the rows of the PC keyboard: the first key of each row is named.
+inline constexpr std::uint8_t kScanAltQ = 16;   // Q W E R T Y U I O P: 16 to 25
+inline constexpr std::uint8_t kScanAltA = 30;   // A S D F G H J K L: 30 to 38
+inline constexpr std::uint8_t kScanAltZ = 44;   // Z X C V B N M: 44 to 50
+inline constexpr std::uint8_t kScanAlt1 = 120;  // 1 2 3 4 5 6 7 8 9 0: 120 to 129
 inline constexpr std::uint8_t kScanF1 = 59;
 inline constexpr std::uint8_t kScanF5 = 63;
 inline constexpr std::uint8_t kScanF6 = 64;
@@ -72,9 +82,14 @@ class KeyDecoder {
 
   Key Next();
 
+  // The next byte when it continues a UTF-8 sequence and arrives within `timeoutMs`; any other
+  // byte, a break or an end of input is kept for Next.
+  std::optional<std::uint8_t> TakeContinuation(int timeoutMs);
+
  private:
   int Take(int timeoutMs);
   std::optional<Key> DecodeEscape();
+  std::optional<Key> DecodeAlt(int byte);
   std::optional<Key> DecodeControlSequence();
   std::optional<Key> DecodeSingleShift();
   std::optional<Key> Abandon(int byte);

@@ -123,7 +123,7 @@ std::string ReadLine(std::size_t capacity) {
   LineEditor editor(capacity);
   for (;;) {
     const std::uint8_t code = GetKey();
-    if (code == 0) {
+    if (code == 0 && ScanCodePending()) {
       GetKey();  // the scan code of an extended key: ignored
     } else if (code == kKeyEnter) {
       editor.FlushPartial();

@@ -188,19 +188,18 @@ TEST_P(TulsemaAnswerTest, OnlyNKeepsTheTarget) {
                                 : "previous");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TulsemaAnswerTest,
-                         testing::Values(AnswerCase{"LowerN", "n", "N\r\n", false},
-                                         AnswerCase{"UpperN", "N", "N\r\n", false},
-                                         AnswerCase{"LowerY", "y", "Y\r\n", true},
-                                         AnswerCase{"Enter", "\r", "\r\r\n", true},
-                                         AnswerCase{"Space", " ", " \r\n", true},
-                                         AnswerCase{"Digit", "7", "7\r\n", true},
-                                         AnswerCase{"Escape", "\x1b", " \r\n", true},
-                                         AnswerCase{"FunctionKey", "\x1bOP", " \r\n", true},
-                                         AnswerCase{"CursorKey", "\x1b[A", " \r\n", true}),
-                         [](const testing::TestParamInfo<AnswerCase>& row) {
-                           return std::string(row.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TulsemaAnswerTest,
+    testing::Values(
+        AnswerCase{"LowerN", "n", "N\r\n", false}, AnswerCase{"UpperN", "N", "N\r\n", false},
+        AnswerCase{"LowerY", "y", "Y\r\n", true}, AnswerCase{"Enter", "\r", "\r\r\n", true},
+        AnswerCase{"Space", " ", " \r\n", true}, AnswerCase{"Digit", "7", "7\r\n", true},
+        AnswerCase{"Escape", "\x1b", " \r\n", true},
+        AnswerCase{"FunctionKey", "\x1bOP", " \r\n", true},
+        AnswerCase{"CursorKey", "\x1b[A", " \r\n", true},
+        AnswerCase{"AltN", "\x1bn", " \r\n", true},
+        AnswerCase{"Utf8Character", "\xc3\xa9", "\xc3\xa9\r\n", true}),
+    [](const testing::TestParamInfo<AnswerCase>& row) { return std::string(row.param.Name); });
 
 TEST_F(TulsemaTest, ReadOnlyTargetIsAskedForAndThenError5) {
   Put("in.wav", WavFile({1, 8000, 8}, Ramp(10)));

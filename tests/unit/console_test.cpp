@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "break_signal.h"
 #include "fake_console.h"
@@ -14,8 +15,8 @@ struct LineResult {
   std::string Echo;
 };
 
-LineResult TypeLine(const std::string& keys) {
-  FakeConsole console(keys);
+LineResult TypeLine(const std::vector<std::string>& bursts) {
+  FakeConsole console(bursts);
   AttachConsole(console);
   LineResult result;
   result.Text = ReadLine(255);
@@ -23,9 +24,13 @@ LineResult TypeLine(const std::string& keys) {
   return result;
 }
 
+LineResult TypeLine(const std::string& keys) {
+  return TypeLine(std::vector<std::string>{keys});
+}
+
 struct LineCase {
   const char* Name;
-  std::string Keys;
+  std::vector<std::string> Keys;  // bursts: an ESC that ends one is the Escape key
   std::string Text;
   std::string Echo;
 };
@@ -43,25 +48,31 @@ TEST_P(ReadLineTest, EditsAndEchoes) {
 }
 
 const LineCase kLineCases[] = {
-    {"EnterAlone", "\r", "", "\r\n"},
-    {"PlainName", "a.wav\r", "a.wav", "a.wav\r\n"},
-    {"BackspaceErases", "abc\x7f\r", "ab", "abc\b \b\r\n"},
-    {"BackspaceOnEmptyLineDoesNothing", "\x7f\x08x\r", "x", "x\r\n"},
-    {"EscapeThenNewName",
-     "ABC\x1b"
-     "d\r",
-     "d", "ABC\b\b\b   \b\b\bd\r\n"},
+    {"EnterAlone", {"\r"}, "", "\r\n"},
+    {"PlainName", {"a.wav\r"}, "a.wav", "a.wav\r\n"},
+    {"BackspaceErases", {"abc\x7f\r"}, "ab", "abc\b \b\r\n"},
+    {"BackspaceOnEmptyLineDoesNothing", {"\x7f\x08x\r"}, "x", "x\r\n"},
+    {"EscapeThenNewName", {"ABC\x1b", "d\r"}, "d", "ABC\b\b\b   \b\b\bd\r\n"},
     {"ExtendedAndControlKeysIgnored",
-     "a\x1b[D\x1bOP\t\x03\x1a\x1c\x0a"
-     "b\r",
-     "ab", "ab\r\n"},
-    {"Utf8CharacterKeptWhole", "\xc3\xa4.wav\r", "\xc3\xa4.wav", "\xc3\xa4.wav\r\n"},
-    {"BackspaceRemovesWholeUtf8Character", "a\xc3\xa4\x7f\r", "a", "a\xc3\xa4\b \b\r\n"},
-    {"BackspaceErasesTwoColumnsOfAWideCharacter", "\xe6\x97\xa5\x7f\r", "",
+     {"a\x1b[D\x1bOP\t\x03\x1a\x1c\x0a"
+      "b\r"},
+     "ab",
+     "ab\r\n"},
+    {"Utf8CharacterKeptWhole", {"\xc3\xa4.wav\r"}, "\xc3\xa4.wav", "\xc3\xa4.wav\r\n"},
+    {"BackspaceRemovesWholeUtf8Character", {"a\xc3\xa4\x7f\r"}, "a", "a\xc3\xa4\b \b\r\n"},
+    {"BackspaceErasesTwoColumnsOfAWideCharacter",
+     {"\xe6\x97\xa5\x7f\r"},
+     "",
      "\xe6\x97\xa5\b\b  \b\b\r\n"},
-    {"CombiningMarkRedrawsItsBase", "e\xcc\x81\x7f\r", "e", "e\xcc\x81\be\r\n"},
-    {"StrayByteIsOneCharacter", "\xe9x\x7f\x7f\r", "", "\xe9x\b \b\b \b\r\n"},
-    {"UnfinishedSequenceSplitsIntoBytes", "\xe6\x97x\r", "\xe6\x97x", "\xe6\x97x\r\n"},
+    {"CombiningMarkRedrawsItsBase", {"e\xcc\x81\x7f\r"}, "e", "e\xcc\x81\be\r\n"},
+    {"StrayByteIsOneCharacter", {"\xe9x\x7f\x7f\r"}, "", "\xe9x\b \b\b \b\r\n"},
+    {"UnfinishedSequenceSplitsIntoBytes", {"\xe6\x97x\r"}, "\xe6\x97x", "\xe6\x97x\r\n"},
+    {"NulIsAnIgnoredControlCode", {std::string("src\0.voc\0\r", 10)}, "src.voc", "src.voc\r\n"},
+    {"AltCombinationsLeaveTheLineAsItWas",
+     {"src\x1bx\x1b\x7f\x1b"
+      "1\x1b\x08\x1b\xc3\xa9.voc\r"},
+     "src.voc",
+     "src.voc\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ReadLineTest, testing::ValuesIn(kLineCases),
@@ -93,6 +104,53 @@ TEST(GetKey, ExtendedKeyGivesZeroThenScanCode) {
   EXPECT_EQ(GetKey(), 'y');
   EXPECT_EQ(console.output, "");
 }
+
+TEST(GetKey, NulIsZeroWithNoScanCodePending) {
+  FakeConsole console(std::string("\0y", 2));
+  AttachConsole(console);
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_FALSE(ScanCodePending());
+  EXPECT_EQ(GetKey(), 'y');
+}
+
+TEST(GetKey, AltLetterIsAnExtendedKeyNeverTheLetter) {
+  FakeConsole console("\x1bn");
+  AttachConsole(console);
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_TRUE(ScanCodePending());
+  EXPECT_EQ(GetKey(), kScanAltZ + 5);
+}
+
+struct WholeCase {
+  const char* Name;
+  std::string Keys;
+  std::string Character;  // what WholeCharacter gives after the first GetKey
+  int NextKey;            // what the GetKey after it returns
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class WholeCharacterTest : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(WholeCharacterTest, TakesTheWholeCharacterAndNothingMore) {
+  FakeConsole console(GetParam().Keys);
+  AttachConsole(console);
+  EXPECT_EQ(WholeCharacter(GetKey()), GetParam().Character);
+  EXPECT_EQ(GetKey(), GetParam().NextKey);
+  EXPECT_EQ(console.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WholeCharacterTest,
+    testing::Values(WholeCase{"Ascii", "yz", "y", 'z'},
+                    WholeCase{"TwoByteUtf8", "\xc3\xa9z", "\xc3\xa9", 'z'},
+                    WholeCase{"ThreeByteUtf8", "\xe6\x97\xa5z", "\xe6\x97\xa5", 'z'},
+                    WholeCase{"UnfinishedUtf8", "\xe6\x97z", "\xe6\x97", 'z'},
+                    WholeCase{"StrayByte", "\xe9z", "\xe9", 'z'},
+                    WholeCase{"ExtendedKey", "\x1bOP", std::string(1, '\0'), kScanF1}),
+    [](const testing::TestParamInfo<WholeCase>& row) { return std::string(row.param.Name); });
 
 TEST(ConsoleOutput, WritesTextNumbersAndLineEnds) {
   FakeConsole console("", true);

@@ -1,31 +1,61 @@
 // A console device made of strings: keys come from `input`, output collects in `output`.
+//
+// Keys can come in bursts, as a person types them: the bytes of one burst arrive at once, and
+// between two bursts a timed wait finds nothing (a pause longer than any sequence wait). An ESC
+// at the end of a burst is therefore a lone Escape key.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console.h"
 
 class FakeConsole final : public ConsoleDevice {
  public:
   explicit FakeConsole(std::string input, bool isTerminal = true)
-      : input_(std::move(input)), isTerminal_(isTerminal) {}
+      : FakeConsole(std::vector<std::string>{std::move(input)}, isTerminal) {}
+  explicit FakeConsole(std::vector<std::string> bursts, bool isTerminal = true)
+      : bursts_(std::move(bursts)), isTerminal_(isTerminal) {}
 
   // Bytes run out like a quiet keyboard for a timed wait, like a closed input for an endless one.
   int NextByte(int timeoutMs) override {
-    if (position_ < input_.size()) {
-      return static_cast<unsigned char>(input_[position_++]);
+    while (burst_ < bursts_.size() && position_ == bursts_[burst_].size()) {
+      if (burst_ + 1 == bursts_.size()) {
+        break;
+      }
+      ++burst_;
+      position_ = 0;
+      if (timeoutMs != kWaitForever) {
+        return kNoByte;  // the pause between two bursts
+      }
+    }
+    if (burst_ < bursts_.size() && position_ < bursts_[burst_].size()) {
+      if (position_ == 0) {
+        screenBeforeBurst.push_back(output.size());
+      }
+      return static_cast<unsigned char>(bursts_[burst_][position_++]);
     }
     return timeoutMs == kWaitForever ? kEndOfInput : kNoByte;
   }
   void Write(std::string_view bytes) override { output.append(bytes); }
-  void DiscardInput() override { position_ = input_.size(); }
+  void DiscardInput() override {
+    burst_ = bursts_.size();
+    position_ = 0;
+  }
   bool IsTerminal() const override { return isTerminal_; }
+  int Columns() const override { return columns; }
 
   std::string output;
+  // For each burst taken, how much of `output` had been written when its first byte was read.
+  std::vector<std::size_t> screenBeforeBurst;
+  int columns = 80;
 
  private:
-  std::string input_;
+  std::vector<std::string> bursts_;
+  std::size_t burst_ = 0;
   std::size_t position_ = 0;
   bool isTerminal_;
 };

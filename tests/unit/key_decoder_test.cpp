@@ -50,11 +50,22 @@ const DecodeCase kCases[] = {
     {"CarriageReturnIsEnter", "\r", "13"},
     {"DeleteIsBackspace", "\x7f", "8"},
     {"LoneEscape", "\x1b", "27"},
-    {"EscapeThenLetter",
+    {"AltLetterRows",
+     "\x1bq\x1bP\x1b"
+     "a\x1bL\x1bz\x1bM\x1bX",
+     "0,16 0,25 0,30 0,38 0,44 0,50 0,45"},
+    {"AltDigits",
      "\x1b"
-     "a",
-     "27 97"},
-    {"TwoEscapes", "\x1b\x1b", "27 27"},
+     "1\x1b"
+     "9\x1b"
+     "0",
+     "0,120 0,128 0,129"},
+    {"AltBackspaceAndAltDelete", "\x1b\x7f\x1b\x08", "0,14 0,14"},
+    {"OtherAltCombinationsAreSwallowedWhole",
+     "\x1b-\x1b\r\x1b\xc3\xa9\x1b\x1b\x1b\x1b[1;3A"
+     "x",
+     "120"},
+    {"NulIsCharacterZeroWithNoScanCode", std::string("\0x", 2), "0 120"},
     {"CursorKeys", "\x1b[A\x1b[B\x1b[C\x1b[D", "0,72 0,80 0,77 0,75"},
     {"ApplicationCursorKeys", "\x1bOA\x1bOD", "0,72 0,75"},
     {"HomeEndForms", "\x1b[H\x1b[F\x1bOH\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
@@ -83,6 +94,16 @@ INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DecodeCase>& row) {
                            return std::string(row.param.Name);
                          });
+
+TEST(KeyDecoderEscape, EscapeBeforeAPauseIsTheEscapeKey) {
+  FakeConsole source(std::vector<std::string>{"\x1b", "a\x1b", "\x1b", "1"});
+  KeyDecoder decoder(source, false);
+  std::string keys;
+  for (Key key = decoder.Next(); key.KeyKind != Key::Kind::kEnd; key = decoder.Next()) {
+    keys += std::to_string(key.Code) + " ";
+  }
+  EXPECT_EQ(keys, "27 97 27 27 49 ");
+}
 
 TEST(KeyDecoderLineFeed, LineFeedIsEnterOnlyWithoutTerminal) {
   EXPECT_EQ(Decode("a\nb", false), "97 10 98");
