@@ -2,8 +2,8 @@
 // the dialogue reads the two names and the answer to its question, until the input closes and
 // the program ends with exit code 255. No line is longer than the capacity allows (nor than 126
 // characters or 255 bytes) or holds a control code, and nothing echoed to the screen is a control
-// code but the line end, backspace and bell: whatever is typed, the echo cannot start a terminal
-// sequence.
+// code but the line end, backspace and bell, or on a terminal one of the cursor moves and the erase
+// that take a line back: whatever is typed, the echo cannot start a terminal sequence.
 //
 // An input is laid out as:
 //   byte 0   bit 0: the console is a pipe, not a terminal (LF is Enter too)
@@ -33,6 +33,8 @@ constexpr std::uint8_t kQuestionFlag = 0x04;
 constexpr std::uint8_t kSignalByte = 0xFF;
 constexpr std::size_t kMaxLineBytes = 255;
 constexpr std::size_t kMaxLineCharacters = 126;
+constexpr std::uint8_t kEscape = 0x1B;
+constexpr int kColumns = 20;  // narrow, so that lines wrap and are erased across rows
 
 bool IsControl(std::uint8_t byte) {
   return byte < 0x20 || byte == 0x7F;
@@ -89,8 +91,12 @@ class Keyboard final : public ConsoleDevice {
   }
 
   void Write(std::string_view bytes) override {
-    for (const char c : bytes) {
-      const auto byte = static_cast<std::uint8_t>(c);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      const auto byte = static_cast<std::uint8_t>(bytes[at]);
+      if (byte == kEscape) {
+        at = EndOfEraseSequence(bytes, at);
+        continue;
+      }
       if (IsControl(byte) && byte != '\r' && byte != '\n' && byte != '\b' && byte != '\a') {
         fuzz::Fail("control code " + std::to_string(byte) + " echoed to the screen");
       }
@@ -99,8 +105,25 @@ class Keyboard final : public ConsoleDevice {
 
   void DiscardInput() override { position_ = keys_.size(); }
   bool IsTerminal() const override { return isTerminal_; }
+  int Columns() const override { return kColumns; }
 
  private:
+  // Where the sequence at `at` ends: one of those line input erases with (ESC [ n A, ESC [ n G,
+  // ESC [ J), sent only to a terminal. Anything else fails.
+  std::size_t EndOfEraseSequence(std::string_view bytes, std::size_t at) const {
+    std::size_t end = at + 1;
+    fuzz::Require(isTerminal_ && end < bytes.size() && bytes[end] == '[',
+                  "an escape sequence echoed to the screen");
+    ++end;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
+      ++end;
+    }
+    fuzz::Require(end < bytes.size() && (bytes[end] == 'A' || bytes[end] == 'G' ||
+                                         (bytes[end] == 'J' && end == at + 2)),
+                  "an escape sequence echoed to the screen");
+    return end;
+  }
+
   std::span<const std::uint8_t> keys_;
   bool isTerminal_;
   bool signals_;
@@ -133,7 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            [](char c) { return IsControl(static_cast<std::uint8_t>(c)); }),
               "a control code in the line");
           if ((flags & kQuestionFlag) != 0) {
-            WriteChar(UpperAscii(GetKey()));
+            const std::uint8_t key = GetKey();
+            const std::string typed = WholeCharacter(key);
+            if (typed.size() > 1) {
+              WriteText(typed);
+            } else {
+              WriteChar(UpperAscii(key));
+            }
             WriteLineEnd();
           }
         }

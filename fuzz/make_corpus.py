@@ -201,6 +201,11 @@ KEY_FILES = {
     "pipe-line-ends": keys(b"first\r\nsecond\nthird\r\rlast", flags=PIPE),
     "question": keys(b"source.voc\rtarget.qob\ry" + CSI + b"A", flags=QUESTION),
     "break": keys(b"ab\xff\x01cd\r", flags=SIGNALS),
+    "wrapped-line": keys(b"a" * 45 + b"\x7f" * 3 + b"\xe6\x97\xa5" * 9 + b"\x7f" + b"e\xcc\x81\x7f" +
+                         ESC + b"\xff\x00" + b"x" * 30 + b"\r", flags=SIGNALS),
+    "alt-and-nul": keys(b"a" + ESC + b"x" + ESC + b"\x7f" + ESC + b"7" + b"\x00" + ESC + b"\xc3\xa9" +
+                        ESC + ESC + CSI + b"A" + b"b\x00\r"),
+    "question-utf8": keys(b"s\rt\r\xc3\xa9", flags=QUESTION),
     "wake-without-break": keys(b"ab\xff\x02c\r\xff\xff\r", flags=SIGNALS),
     "controls": keys(b"\x00\x01\x03\x09\x0a\x1a\x1c\x1f ok\r"),
 }

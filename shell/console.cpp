@@ -12,6 +12,7 @@ namespace {
 ConsoleDevice* device = nullptr;
 std::optional<KeyDecoder> decoder;
 std::uint8_t pendingKeyCode = 0;
+ScreenCursor cursor;
 
 [[noreturn]] void ActOnBreak() {
   BreakRequest = 0;
@@ -26,8 +27,17 @@ void CheckBreak() {
   }
 }
 
+// A terminal wraps at its width; without one the output has no right edge.
+int ScreenWidth() {
+  if (!device->IsTerminal()) {
+    return kNoRightEdge;
+  }
+  return device->Columns();
+}
+
 void Output(std::string_view bytes) {
   device->Write(bytes);
+  FollowOutput(cursor, bytes, ScreenWidth());
   CheckBreak();
 }
 
@@ -44,6 +54,7 @@ void AttachConsole(ConsoleDevice& consoleDevice) {
   device = &consoleDevice;
   decoder.emplace(consoleDevice, !consoleDevice.IsTerminal());
   pendingKeyCode = 0;
+  cursor = ScreenCursor{};
 }
 
 void ClearScreen() {
@@ -100,6 +111,10 @@ std::uint8_t GetKey() {
         return key.Code;
     }
   }
+}
+
+ScreenCursor ConsoleCursor() {
+  return cursor;
 }
 
 bool ScanCodePending() {

@@ -2,8 +2,14 @@
 //
 // Sequences sent to the terminal:
 //   ESC [ H ESC [ 2 J    ClearScreen: cursor to the top-left corner, then blank the screen
-//   BS SP BS             erase one column of an echoed character (twice for a wide one)
+//   BS SP BS             erase one column of an echoed character (twice for a wide one), where
+//                        the erase stays in the cursor's row and no wrap is pending
+//   ESC [ n A            cursor up n rows: to the row where an erase across rows starts
+//   ESC [ n G            cursor to column n (from 1) of its row, dropping a pending wrap
+//   ESC [ J              erase from the cursor to the end of the screen
 //   CR LF                line end
+// The console follows where its output leaves the cursor (screen_cursor.h), so that line input
+// erases exactly what its echo drew, also behind a prompt and past the right edge.
 // What the keyboard sends is decoded by KeyDecoder (key_decoder.h).
 //
 // Console operations never fail. After every output statement and every key read the console
@@ -17,6 +23,7 @@
 #include <string_view>
 
 #include "key_decoder.h"
+#include "screen_cursor.h"
 
 // What the console reads from and writes to: the terminal, or standard input and output.
 class ConsoleDevice : public ByteSource {
@@ -65,3 +72,6 @@ std::string WholeCharacter(std::uint8_t firstByte);
 std::string ReadLine(std::size_t capacity);
 
 std::uint8_t UpperAscii(std::uint8_t character);
+
+// Where the console's output has left the cursor; line input takes its echo back from there.
+ScreenCursor ConsoleCursor();

@@ -3,8 +3,13 @@
 // Bytes are gathered into characters: a UTF-8 sequence is one character, so a name typed in
 // UTF-8 reaches the file system byte for byte and Backspace takes back the whole character.
 // A byte that opens no valid sequence is a character of its own, as on a PC.
+//
+// Each character remembers where the cursor stood before its echo (the console follows its own
+// output, prompt included), so Backspace and Escape erase exactly what the echo drew, also when
+// the line runs past the right edge of the screen.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +20,14 @@ namespace {
 
 constexpr std::size_t kMaxCharacters = 126;
 constexpr std::size_t kMaxBytes = 255;
+
+// ESC [ parameters final: a control sequence to the terminal.
+std::string Csi(std::string_view parameters, char final) {
+  std::string sequence = "\x1b[";
+  sequence += parameters;
+  sequence += final;
+  return sequence;
+}
 
 class LineEditor {
  public:
@@ -49,28 +62,15 @@ class LineEditor {
 
   void EraseLast() {
     FlushPartial();
-    if (characters_.empty()) {
-      return;
-    }
-    const std::string erased = std::move(characters_.back());
-    characters_.pop_back();
-    const int columns = ColumnsOf(erased);
-    if (columns > 0) {
-      WriteText(Repeat('\b', columns) + Repeat(' ', columns) + Repeat('\b', columns));
-    } else {
-      RedrawLastCluster();
+    if (!characters_.empty()) {
+      EraseFrom(characters_.size() - 1);
     }
   }
 
   void EraseAll() {
     partial_.clear();
-    int columns = 0;
-    for (const std::string& character : characters_) {
-      columns += ColumnsOf(character);
-    }
-    characters_.clear();
-    if (columns > 0) {
-      WriteText(Repeat('\b', columns) + Repeat(' ', columns) + Repeat('\b', columns));
+    if (!characters_.empty()) {
+      EraseFrom(0);
     }
   }
 
@@ -84,35 +84,69 @@ class LineEditor {
 
  private:
   static std::string Repeat(char c, int count) {
-    return std::string(static_cast<std::size_t>(count), c);
+    return std::string(static_cast<std::size_t>(std::max(count, 0)), c);
   }
 
   void Append(std::string character) {
     if (characters_.size() >= kMaxCharacters || Text().size() + character.size() > byteLimit_) {
       return;  // dropped: not stored, not shown
     }
+    places_.push_back(ConsoleCursor());
     WriteText(character);
     characters_.push_back(std::move(character));
   }
 
-  // After a combining mark is taken away, the character it sat on is drawn again plain.
-  void RedrawLastCluster() {
-    auto base = characters_.end();
-    while (base != characters_.begin()) {
-      --base;
-      if (ColumnsOf(*base) > 0) {
-        std::string redraw = Repeat('\b', ColumnsOf(*base));
-        for (auto it = base; it != characters_.end(); ++it) {
-          redraw += *it;
-        }
-        WriteText(redraw);
-        return;
-      }
+  // Takes characters `first` to the end off the line and the screen. The screen is brought back
+  // to what the remaining line drew: where an erase stays in the cursor's row and no wrap is
+  // pending, backspaces and blanks do it, as on any terminal; otherwise the cursor is moved
+  // there explicitly, since Backspace does not move back across a row start. Characters are
+  // drawn again where the cut runs through a cell (a combining mark taken off its base) or where
+  // the remaining line ends at the right edge, so that the terminal holds the same pending wrap
+  // as after typing it.
+  void EraseFrom(std::size_t first) {
+    std::size_t redraw = first;
+    if (first > 0 && (ColumnsOf(characters_[first]) == 0 || places_[first].WrapPending)) {
+      redraw = ClusterStart(first - 1);
     }
+    std::string again;
+    int againColumns = 0;
+    for (std::size_t i = redraw; i < first; ++i) {
+      again += characters_[i];
+      againColumns += ColumnsOf(characters_[i]);
+    }
+    const ScreenCursor from = places_[redraw];
+    const ScreenCursor now = ConsoleCursor();
+    if (!from.WrapPending && !now.WrapPending && from.Row == now.Row) {
+      const int back = now.Column - from.Column;
+      const int blanks = back - againColumns;
+      WriteText(Repeat('\b', back) + again + Repeat(' ', blanks) + Repeat('\b', blanks));
+    } else {
+      // With a wrap pending at `from`, the next character starts the following row.
+      const int row = from.WrapPending ? from.Row + 1 : from.Row;
+      const int column = from.WrapPending ? 0 : from.Column;
+      std::string moves;
+      if (now.Row > row) {
+        moves += Csi(std::to_string(now.Row - row), 'A');  // up to the row the erase starts in
+      }
+      moves += Csi(std::to_string(column + 1), 'G') + Csi("", 'J');  // to its column, erase on
+      WriteText(moves + again);
+    }
+    characters_.resize(first);
+    places_.resize(first);
+  }
+
+  // The first character of the cell that character `last` belongs to: its base, before any
+  // combining marks.
+  std::size_t ClusterStart(std::size_t last) const {
+    while (last > 0 && ColumnsOf(characters_[last]) == 0) {
+      --last;
+    }
+    return last;
   }
 
   std::size_t byteLimit_;
   std::vector<std::string> characters_;
+  std::vector<ScreenCursor> places_;  // where the cursor stood before each character's echo
   std::string partial_;
   std::size_t partialLength_ = 0;
 };

@@ -5,6 +5,7 @@
 // even when it runs in a terminal.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -79,6 +80,15 @@ class TerminalDevice final : public ConsoleDevice {
   }
 
   bool IsTerminal() const override { return isTerminal_; }
+
+  // Asked at every output, so that a window resized between two prompts wraps where it now does.
+  int Columns() const override {
+    winsize size{};
+    if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+      return size.ws_col;
+    }
+    return kDefaultColumns;
+  }
 
   void Close() {
     if (isTerminal_) {

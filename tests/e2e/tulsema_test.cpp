@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "converter_session.h"
+#include "screen_model.h"
 #include "sound_files.h"
 
 namespace {
@@ -256,6 +257,48 @@ TEST_F(TulsemaTest, LineEditingReachesTheFileSystemAsTyped) {
   EXPECT_EQ(outcome.ExitCode, 0);
   EXPECT_TRUE(Exists("out.qob"));
 }
+
+// A name that runs past the right edge, on a terminal that gives its width and on one that gives
+// none (80 is taken then): Backspace on the last column and Escape across two rows leave on the
+// screen exactly what the name holds. Each erase there moves the cursor and ends with ED.
+struct WidthCase {
+  const char* Name;
+  unsigned short TerminalColumns;  // what the terminal reports
+  int ScreenColumns;               // where the screen wraps
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class TulsemaWrapTest : public TulsemaTest, public testing::WithParamInterface<WidthCase> {};
+
+TEST_P(TulsemaWrapTest, ErasingAtTheRightEdgeShowsWhatTheNameHolds) {
+  const int columns = GetParam().ScreenColumns;
+  const std::string fill(static_cast<std::size_t>(columns) - kSourcePrompt.size(), 'a');
+  SessionOptions options = Options();
+  options.columns = GetParam().TerminalColumns;
+  const Outcome outcome = Converse({{kSourcePrompt, fill},
+                                    {fill, "\x7f"},
+                                    {"\x1b[J", "bcdef"},
+                                    {"bcdef", "\x1b"},
+                                    {"\x1b[J", "none.wav\r"}},
+                                   options);
+  EXPECT_EQ(outcome.ExitCode, 0);
+  testsupport::ScreenModel shown(25, columns);
+  testsupport::ScreenModel fresh(25, columns);
+  shown.Feed(outcome.Raw);
+  fresh.Feed(kClear + kBanner + kSourcePrompt + "none.wav\r\n" + kMissing);
+  EXPECT_EQ(shown.Picture(), fresh.Picture());
+  EXPECT_THAT(shown.Problems(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TulsemaWrapTest,
+                         testing::Values(WidthCase{"FortyColumns", 40, 40},
+                                         WidthCase{"WidthUnknown", 0, 80}),
+                         [](const testing::TestParamInfo<WidthCase>& row) {
+                           return std::string(row.param.Name);
+                         });
 
 struct BreakCase {
   const char* Name;

@@ -1,0 +1,150 @@
+// Line input on a screen narrower than the name: after every edit the screen must show exactly
+// the prompt and the line, with the cursor where the next character will go, as if the line had
+// been typed fresh. Checked on a model of an xterm screen, which has no reverse wrap.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "fake_console.h"
+#include "screen_model.h"
+
+namespace {
+
+using testsupport::ScreenModel;
+
+constexpr int kRows = 8;
+
+struct WrapCase {
+  const char* Name;
+  int Columns;
+  std::string Prompt;
+  // Bursts of keys, and the line each leaves (an ESC that ends a burst is the Escape key). After
+  // the last burst, Enter.
+  std::vector<std::pair<std::string, std::string>> Edits;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+// The screen as it is right after typing `line` behind the prompt. One exception: with the whole
+// line taken back behind a prompt that ends in the last column, the cursor is left at the start
+// of the next row, where the next character goes, instead of holding the wrap on the prompt's
+// last character, which line input does not draw.
+std::string Fresh(const WrapCase& c, const std::string& line) {
+  ScreenModel screen(kRows, c.Columns);
+  screen.Feed(c.Prompt + line);
+  if (line.empty() && screen.Picture().find("wrap pending") != std::string::npos) {
+    screen.Feed("\r\n");
+  }
+  return screen.Picture();
+}
+
+class LineWrapTest : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(LineWrapTest, ScreenShowsPromptAndLineAfterEveryEdit) {
+  const WrapCase& c = GetParam();
+  std::vector<std::string> bursts;
+  for (const auto& edit : c.Edits) {
+    bursts.push_back(edit.first);
+  }
+  bursts.push_back("\r");
+  FakeConsole console(bursts);
+  console.columns = c.Columns;
+  AttachConsole(console);
+  WriteText(c.Prompt);
+  const std::string line = ReadLine(255);
+  EXPECT_EQ(line, c.Edits.back().second);
+  ASSERT_EQ(console.screenBeforeBurst.size(), bursts.size());
+  for (std::size_t i = 0; i < c.Edits.size(); ++i) {
+    SCOPED_TRACE("after keys " + std::to_string(i + 1));
+    ScreenModel screen(kRows, c.Columns);
+    screen.Feed(console.output.substr(0, console.screenBeforeBurst[i + 1]));
+    EXPECT_EQ(screen.Picture(), Fresh(c, c.Edits[i].second));
+    EXPECT_TRUE(screen.Problems().empty()) << screen.Problems().front();
+  }
+}
+
+const std::string kSourcePrompt = "Enter in VOC file to be converted: ";
+const std::string k44 = std::string(44, 'a');
+const std::string kWide = "\xe6\x97\xa5";  // two columns
+const std::string kAcute = "\xcc\x81";     // a combining mark
+const std::string kBackspace = "\x7f";
+const std::string kEscape = "\x1b";
+
+// Types `text` one character a burst, then takes it all back with Backspace, one a burst.
+std::vector<std::pair<std::string, std::string>> TypeAndTakeBack(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> edits;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    edits.emplace_back(text.substr(i - 1, 1), text.substr(0, i));
+  }
+  for (std::size_t i = text.size(); i > 0; --i) {
+    edits.emplace_back(kBackspace, text.substr(0, i - 1));
+  }
+  edits.emplace_back(kBackspace, "");
+  return edits;
+}
+
+const WrapCase kWrapCases[] = {
+    {"NameEndingInTheLastColumnThenBackspace",
+     80,
+     kSourcePrompt,
+     {{k44 + "Z", k44 + "Z"}, {kBackspace, k44}, {"b", k44 + "b"}, {kBackspace, k44}}},
+    {"EscapeOnANameOverTwoRowsThenANewName",
+     80,
+     kSourcePrompt,
+     {{k44 + "ZYX", k44 + "ZYX"}, {kEscape, ""}, {"src.voc", "src.voc"}}},
+    {"BackspaceAcrossThreeRows", 10, "> ", TypeAndTakeBack("abcdefghijklmnopqrst")},
+    {"PromptEndingInTheLastColumn", 10, "123456789>", TypeAndTakeBack("abcdefghijk")},
+    {"WideCharactersEndingInTheLastColumn",
+     10,
+     "> ",
+     {{kWide + kWide + kWide + kWide, kWide + kWide + kWide + kWide},
+      {kWide, kWide + kWide + kWide + kWide + kWide},
+      {kBackspace, kWide + kWide + kWide + kWide},
+      {"x", kWide + kWide + kWide + kWide + "x"},
+      {kBackspace, kWide + kWide + kWide + kWide},
+      {kBackspace, kWide + kWide + kWide},
+      {kEscape, ""}}},
+    {"WideCharacterThatDoesNotFitInTheLastColumn",
+     10,
+     "ab>",
+     {{kWide + kWide + kWide, kWide + kWide + kWide},
+      {kWide, kWide + kWide + kWide + kWide},
+      {kBackspace, kWide + kWide + kWide},
+      {"x", kWide + kWide + kWide + "x"},
+      {kWide, kWide + kWide + kWide + "x" + kWide},
+      {kBackspace, kWide + kWide + kWide + "x"},
+      {kBackspace, kWide + kWide + kWide},
+      {kWide + "y", kWide + kWide + kWide + kWide + "y"},
+      {kEscape, ""}}},
+    {"CombiningMarkInTheLastColumn",
+     10,
+     "> ",
+     {{"abcdefge" + kAcute, "abcdefge" + kAcute},
+      {kBackspace, "abcdefge"},
+      {"h", "abcdefgeh"},
+      {kBackspace, "abcdefge"},
+      {kBackspace, "abcdefg"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, LineWrapTest, testing::ValuesIn(kWrapCases),
+                         [](const testing::TestParamInfo<WrapCase>& row) {
+                           return std::string(row.param.Name);
+                         });
+
+// Without a terminal there is no screen width: the echo is taken back with backspaces and blanks
+// however long the line, as before.
+TEST(LineWrapWithoutTerminal, LongLineIsTakenBackWithBackspaces) {
+  FakeConsole console(std::vector<std::string>{std::string(100, 'x') + kBackspace, kEscape, "\n"},
+                      false);
+  console.columns = 10;
+  AttachConsole(console);
+  EXPECT_EQ(ReadLine(255), "");
+  EXPECT_EQ(console.output, std::string(100, 'x') + "\b \b" + std::string(99, '\b') +
+                                std::string(99, ' ') + std::string(99, '\b') + "\r\n");
+}
+
+}  // namespace
