@@ -118,7 +118,7 @@ TEST(GetKey, AltLetterIsAnExtendedKeyNeverTheLetter) {
   AttachConsole(console);
   EXPECT_EQ(GetKey(), 0);
   EXPECT_TRUE(ScanCodePending());
-  EXPECT_EQ(GetKey(), kScanAltZ + 5);
+  EXPECT_EQ(GetKey(), 49);  // Alt-N on the PC
 }
 
 struct WholeCase {

@@ -135,6 +135,46 @@ INSTANTIATE_TEST_SUITE_P(Screens, LineWrapTest, testing::ValuesIn(kWrapCases),
                            return std::string(row.param.Name);
                          });
 
+// The model itself, on a screen of 3 rows and 5 columns, where the erase depends on xterm's ways.
+struct ModelCase {
+  const char* Name;
+  std::string Bytes;
+  std::string Picture;
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class ScreenModelTest : public testing::TestWithParam<ModelCase> {};
+
+TEST_P(ScreenModelTest, FollowsXterm) {
+  ScreenModel screen(3, 5);
+  screen.Feed(GetParam().Bytes);
+  EXPECT_EQ(screen.Picture(), GetParam().Picture);
+  EXPECT_TRUE(screen.Problems().empty());
+}
+
+const ModelCase kModelCases[] = {
+    {"LastColumnHoldsThePendingWrap", "abcde", "abcde|\n|\n|\ncursor 1,5 wrap pending\n"},
+    {"PendingWrapThenCharacter", "abcdef", "abcde|\nf|\n|\ncursor 2,2\n"},
+    // Backspace from the pending wrap lands on the second-to-last column: the fault of a plain
+    // BS SP BS there.
+    {"BackspaceAtPendingWrap", "abcde\b \b", "abc e|\n|\n|\ncursor 1,4\n"},
+    {"BackspaceStopsAtTheFirstColumn", "abcdef\b\b", "abcde|\nf|\n|\ncursor 2,1\n"},
+    {"WideCharacterThatDoesNotFitGoesToTheNextRow", "abcd" + kWide,
+     "abcd|\n" + kWide + "|\n|\ncursor 2,3\n"},
+    {"UpToAColumnAndEraseBelow", "abcdefgh\x1b[A\x1b[3G\x1b[J", "ab|\n|\n|\ncursor 1,3\n"},
+    {"ForwardBackDownAndEraseLine", "abcde\x1b[2D\x1b[B\x1b[9Cx\x1b[4D\x1b[K",
+     "abcde|\n|\n|\ncursor 2,1\n"},
+    {"ScrollsAtTheBottom", "a\r\nb\r\nc\r\nd", "b|\nc|\nd|\ncursor 3,2\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ScreenModelTest, testing::ValuesIn(kModelCases),
+                         [](const testing::TestParamInfo<ModelCase>& row) {
+                           return std::string(row.param.Name);
+                         });
+
 // Without a terminal there is no screen width: the echo is taken back with backspaces and blanks
 // however long the line, as before.
 TEST(LineWrapWithoutTerminal, LongLineIsTakenBackWithBackspaces) {
