@@ -94,9 +94,18 @@ int OpenForCreate(const std::string& name) {
   return handle;
 }
 
+// A refusal that means the medium has no room for more (disk full, file-size limit). Met after
+// part of a write has been stored, it makes that write a short one, as the count stored says
+// all there is to say; any other refusal is an error of its own.
+bool MeansNoRoom(int error) {
+  return ErrorNumberFromErrno(error, {}) == kErrorDiskFull;
+}
+
 // Moves `bytes` through repeated calls of `transfer` until all have moved, the end of the file
-// is met (0) or the host refuses (-1, errno set). Returns the count moved, or -1 when nothing
-// moved and the host refused.
+// is met (0) or the host refuses (-1, errno set). Returns the count moved, or -1 when the host
+// refused, even after part had moved: its error number is the one to report, not a short count
+// that would read as the end of the file or a full disk. Only a refusal for want of room, after
+// part had moved, ends the transfer as a short one.
 template <typename Transfer>
 ssize_t TransferAll(std::size_t bytes, Transfer transfer) {
   std::size_t moved = 0;
@@ -106,7 +115,7 @@ ssize_t TransferAll(std::size_t bytes, Transfer transfer) {
       continue;
     }
     if (result < 0) {
-      return moved == 0 ? -1 : static_cast<ssize_t>(moved);
+      return moved != 0 && MeansNoRoom(errno) ? static_cast<ssize_t>(moved) : -1;
     }
     if (result == 0) {
       break;

@@ -9,14 +9,73 @@
 
 namespace {
 
-constexpr int kRestoringSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV,
-                                     SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGTSTP};
+// How raw mode answers each standard signal, by the signal's default action (signal(7)). Every
+// signal whose default ends the process restores the terminal and then ends the process by that
+// same signal; every signal whose default stops it restores the terminal, stops, and puts raw
+// mode back on continue. The rest are left alone: the default leaves the process running, the
+// signal cannot be caught, or another part of the services owns it.
+enum class RawModeAnswer { kRestoreAndEnd, kRestoreAndStop, kLeaveAlone };
+
+struct SignalRule {
+  int Number;
+  RawModeAnswer Answer;
+};
+
+constexpr SignalRule kStandardSignals[] = {
+    {SIGHUP, RawModeAnswer::kRestoreAndEnd},
+    {SIGINT, RawModeAnswer::kLeaveAlone},  // the break key (break_signal.cpp)
+    {SIGQUIT, RawModeAnswer::kRestoreAndEnd},
+    {SIGILL, RawModeAnswer::kRestoreAndEnd},
+    {SIGTRAP, RawModeAnswer::kRestoreAndEnd},
+    {SIGABRT, RawModeAnswer::kRestoreAndEnd},
+    {SIGBUS, RawModeAnswer::kRestoreAndEnd},
+    {SIGFPE, RawModeAnswer::kRestoreAndEnd},
+    {SIGKILL, RawModeAnswer::kLeaveAlone},  // cannot be caught
+    {SIGUSR1, RawModeAnswer::kRestoreAndEnd},
+    {SIGSEGV, RawModeAnswer::kRestoreAndEnd},
+    {SIGUSR2, RawModeAnswer::kRestoreAndEnd},
+    {SIGPIPE, RawModeAnswer::kLeaveAlone},  // ignored by the services: the write fails instead
+    {SIGALRM, RawModeAnswer::kRestoreAndEnd},
+    {SIGTERM, RawModeAnswer::kRestoreAndEnd},
+    {SIGSTKFLT, RawModeAnswer::kRestoreAndEnd},
+    {SIGCHLD, RawModeAnswer::kLeaveAlone},
+    {SIGCONT, RawModeAnswer::kLeaveAlone},
+    {SIGSTOP, RawModeAnswer::kLeaveAlone},  // cannot be caught
+    {SIGTSTP, RawModeAnswer::kRestoreAndStop},
+    {SIGTTIN, RawModeAnswer::kRestoreAndStop},
+    {SIGTTOU, RawModeAnswer::kRestoreAndStop},
+    {SIGURG, RawModeAnswer::kLeaveAlone},
+    {SIGXCPU, RawModeAnswer::kRestoreAndEnd},
+    {SIGXFSZ, RawModeAnswer::kLeaveAlone},  // ignored by the services: the write fails instead
+    {SIGVTALRM, RawModeAnswer::kRestoreAndEnd},
+    {SIGPROF, RawModeAnswer::kRestoreAndEnd},
+    {SIGWINCH, RawModeAnswer::kLeaveAlone},
+    {SIGIO, RawModeAnswer::kRestoreAndEnd},
+    {SIGPWR, RawModeAnswer::kRestoreAndEnd},
+    {SIGSYS, RawModeAnswer::kRestoreAndEnd},
+};
+static_assert(std::size(kStandardSignals) == 31, "one row for each standard signal, 1 to 31");
+
+// The standard signals the table answers, then the real-time signals, whose default ends the
+// process; SIGRTMIN is only known at run time, as the C library keeps a few for itself.
+template <typename Visit>
+void ForEachAnsweredSignal(Visit visit) {
+  for (const SignalRule& rule : kStandardSignals) {
+    if (rule.Answer != RawModeAnswer::kLeaveAlone) {
+      visit(rule.Number);
+    }
+  }
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+    visit(number);
+  }
+}
 
 int terminalFd = -1;
 termios savedSettings{};
 termios rawSettings{};
 volatile std::sig_atomic_t rawActive = 0;
-struct sigaction previousActions[std::size(kRestoringSignals)]{};
+struct sigaction previousActions[NSIG] {};
+bool answered[NSIG]{};
 
 void ApplySaved() {
   if (rawActive) {
@@ -32,26 +91,33 @@ void ApplyRaw() {
 
 void RestoreAndReraise(int signalNumber);
 
-void InstallRestoringHandler(int signalNumber, struct sigaction* previous) {
+// While the handler runs, every answered signal is held back: a second one waits until the first
+// is dealt with, and SIGTTOU held back lets the handler set the terminal even from the
+// background.
+void InstallRestoringHandler(int signalNumber) {
   struct sigaction action {};
   action.sa_handler = RestoreAndReraise;
   sigemptyset(&action.sa_mask);
+  ForEachAnsweredSignal([&](int number) { sigaddset(&action.sa_mask, number); });
   action.sa_flags = SA_RESTART;
-  ::sigaction(signalNumber, &action, previous);
+  ::sigaction(signalNumber, &action, nullptr);
 }
 
-// Runs in signal context: only async-signal-safe calls.
+// Runs in signal context: only async-signal-safe calls. A signal that ends the process ends it
+// inside raise(); one that stops it returns from raise() once the process is continued.
 void RestoreAndReraise(int signalNumber) {
   const int savedErrno = errno;
   ApplySaved();
-  ::signal(signalNumber, SIG_DFL);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signalNumber, &byDefault, nullptr);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signalNumber);
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signalNumber);
-  // Still here: the signal was a stop and the program has been continued.
-  InstallRestoringHandler(signalNumber, nullptr);
+  InstallRestoringHandler(signalNumber);
   ApplyRaw();
   errno = savedErrno;
 }
@@ -83,13 +149,14 @@ bool EnterRawMode(int fd) {
   }
   terminalFd = fd;
   rawSettings = MakeRaw(savedSettings);
-  for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
+  ForEachAnsweredSignal([](int number) {
     // A signal the user's shell had ignored (nohup, for one) stays ignored.
-    ::sigaction(kRestoringSignals[i], nullptr, &previousActions[i]);
-    if (previousActions[i].sa_handler != SIG_IGN) {
-      InstallRestoringHandler(kRestoringSignals[i], nullptr);
+    ::sigaction(number, nullptr, &previousActions[number]);
+    answered[number] = previousActions[number].sa_handler != SIG_IGN;
+    if (answered[number]) {
+      InstallRestoringHandler(number);
     }
-  }
+  });
   ApplyRaw();
   return true;
 }
@@ -99,8 +166,11 @@ void LeaveRawMode() {
     return;
   }
   ApplySaved();
-  for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
-    ::sigaction(kRestoringSignals[i], &previousActions[i], nullptr);
-  }
+  ForEachAnsweredSignal([](int number) {
+    if (answered[number]) {
+      ::sigaction(number, &previousActions[number], nullptr);
+      answered[number] = false;
+    }
+  });
   terminalFd = -1;
 }

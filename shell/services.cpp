@@ -1,11 +1,43 @@
 #include "services.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+// A write past the file-size limit or into a pipe nobody reads would end the process by
+// SIGXFSZ or SIGPIPE, with no report and the terminal left raw. Ignored, they make the write fail
+// (EFBIG, EPIPE), and the failure ends the run through CheckIo like any other. They stay ignored
+// through termination, so the report's own write cannot raise them either.
+void IgnoreWriteSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+}  // namespace
+
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      // open() takes the lowest free descriptor, which is this one.
+      ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
 void StartServices() {
   PendingIoError = 0;
   FileOpenMode = 2;
   BreakRequest = 0;
   ExitHook = nullptr;
   ProgramHeap();
+  IgnoreWriteSignals();
   InstallBreakHandling();
   SetServicesShutdown(RestoreBreakHandling);
 }

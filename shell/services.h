@@ -9,6 +9,12 @@
 #include "io_result.h"
 #include "termination.h"
 
+// The very first step of every program, before anything opens a descriptor: each of the
+// standard input, output and error that is closed is opened on /dev/null, so that no descriptor
+// the program opens later (the break pipe, the terminal, a file) can take a standard one's place
+// and receive what was meant for it. A closed standard input then reads as an empty one.
+void OpenClosedStandardDescriptors();
+
 // First step of start-up: the process-wide variables take their initial values, the heap is set
-// up and the break handling is put in place. Writes nothing.
+// up, SIGPIPE and SIGXFSZ are ignored and the break handling is put in place. Writes nothing.
 void StartServices();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -34,9 +35,14 @@ std::uint16_t UnitNumber(std::string_view path) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
+// Writes the whole text, however many calls it takes: a write interrupted by a signal or
+// moving only part of the text is followed by one for the rest.
 void WriteAll(int fd, const char* text, std::size_t length) {
   while (length > 0) {
     const ssize_t written = ::write(fd, text, length);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
     if (written <= 0) {
       return;  // nothing more can be done for a report nobody can receive
     }

@@ -18,6 +18,7 @@ constexpr DialogueTexts kMobraneDialogue = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   HandleProgramArguments(argc, argv, "mobrane", "a QOB file into a VOC file (Creative Voice File)");
   StartServices();
   StartConsole();

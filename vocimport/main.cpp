@@ -18,6 +18,7 @@ constexpr DialogueTexts kKestrinDialogue = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   HandleProgramArguments(argc, argv, "kestrin", "a VOC file (Creative Voice File) into a QOB file");
   StartServices();
   StartConsole();

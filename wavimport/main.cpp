@@ -18,6 +18,7 @@ constexpr DialogueTexts kTulsemaDialogue = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   HandleProgramArguments(argc, argv, "tulsema", "a WAV file into a QOB file");
   StartServices();
   StartConsole();

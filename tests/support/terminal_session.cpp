@@ -216,6 +216,29 @@ void ResetSignals() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// (The resource's type is the C library's own: an enum in glibc, int elsewhere.)
+template <typename Resource>
+void SetSoftLimit(Resource resource, rlim_t soft) {
+  rlimit limit{};
+  getrlimit(resource, &limit);
+  limit.rlim_cur = soft;
+  setrlimit(resource, &limit);
+}
+
+// The ignored signals and the resource limits the program starts with.
+void SetUpStart(const SessionOptions& options) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (const int signalNumber : options.ignoredSignals) {
+    sigaction(signalNumber, &ignore, nullptr);
+  }
+  SetSoftLimit(RLIMIT_CORE, 0);
+  if (options.fileSizeLimit) {
+    SetSoftLimit(RLIMIT_FSIZE, *options.fileSizeLimit);
+  }
+}
+
 void CloseRange(int first, int last) {
   if (first > last) {
     return;
@@ -299,6 +322,11 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     MakePipe(childInput, input, "cannot create the input pipe");
     MakePipe(output, childOutput, "cannot create the output pipe");
   }
+  Fd brokenPipe;
+  if (options.stdoutToBrokenPipe) {
+    Fd readEnd;
+    MakePipe(readEnd, brokenPipe, "cannot create the broken pipe");
+  }
   Fd statusRead, statusWrite;
   MakePipe(statusRead, statusWrite, "cannot create the status pipe");
 
@@ -330,6 +358,13 @@ TerminalSession::TerminalSession(const SessionOptions& options)
                dup2(childOutput.Get(), 2) < 0) {
       ChildFails(statusFd, ChildStage::kRedirection);
     }
+    if (brokenPipe.Get() >= 0 && dup2(brokenPipe.Get(), 1) < 0) {
+      ChildFails(statusFd, ChildStage::kRedirection);
+    }
+    for (const int fd : options.closedDescriptors) {
+      close(fd);
+    }
+    SetUpStart(options);
     CloseInheritedFds(statusFd);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) < 0) {
       ChildFails(statusFd, ChildStage::kDirectory);
@@ -340,6 +375,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
 
   // The parent keeps only its own ends; the child holds the rest.
   slave.Reset();
+  brokenPipe.Reset();
   stdoutFile.Reset();
   stdinFile.Reset();
   childInput.Reset();

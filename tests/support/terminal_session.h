@@ -11,11 +11,13 @@
 // blocking it. Failures to start the child are thrown as std::runtime_error.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +45,17 @@ struct SessionOptions {
   // Terminal mode only: the child's fd 0 is a pipe fed by Type() and closed by CloseInput(),
   // while the pty stays its controlling terminal, stdout and stderr. Not with stdinPath.
   bool stdinPipe = false;
+  // When set, the child's fd 1 is a pipe whose reading end is already closed, so every write to
+  // it meets a broken pipe; in terminal mode the pty stays its controlling terminal, stdin and
+  // stderr, in no-terminal mode stderr still goes to Output().
+  bool stdoutToBrokenPipe = false;
+  // Standard descriptors (0, 1, 2) the program starts with closed.
+  std::vector<int> closedDescriptors;
+  // Signals the program starts with ignored (every other one has its default action).
+  std::vector<int> ignoredSignals;
+  // When set, the program's file-size limit (RLIMIT_FSIZE) in bytes: a write that would go past
+  // it stores what fits. (The child never writes a core file, whatever signal ends it.)
+  std::optional<rlim_t> fileSizeLimit;
   // Variables added to or replaced in the test's environment. TERM is xterm unless set here.
   std::vector<std::pair<std::string, std::string>> environment;
   // Window size of the pty.
