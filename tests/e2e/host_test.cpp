@@ -6,7 +6,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter_session.h"
@@ -38,8 +40,8 @@ struct ProgramCase {
   const ConverterTexts* Texts;
   std::string SourceName;
   std::string Source;
-  std::string Samples;       // the source's sample bytes, as the target holds them
-  std::size_t TargetPrefix;  // bytes the target holds before its samples
+  std::string Samples;          // the source's sample bytes, as the target holds them
+  std::size_t TargetPrefix;     // bytes the target holds before its samples
   std::string FirstChunkShown;  // what the program shows once the first chunk is copied
 };
 
@@ -53,8 +55,8 @@ std::vector<ProgramCase> ProgramCases() {
        VocFileHeader() + VocSoundData(131, 0, samples) + kVocTerminator, samples, 47,
        "Converting Block Type 1.."},
       // 26-byte VOC header, then the sound block's type, 24-bit length and 12-byte fixed part.
-      {"Mobrane", &kMobrane, "in.qob",
-       QobHeaderBytes(0x14, 0, 8000, 1, kSampleCount) + samples, samples, 26 + 4 + 12, "."},
+      {"Mobrane", &kMobrane, "in.qob", QobHeaderBytes(0x14, 0, 8000, 1, kSampleCount) + samples,
+       samples, 26 + 4 + 12, "."},
       {"Tulsema", &kTulsema, "in.wav", wav, wav.substr(32), 47, ""},
   };
 }
@@ -96,5 +98,101 @@ TEST_P(HostTest, FileSizeLimitEndsWithError101AtTheChunkItCuts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HostTest, testing::ValuesIn(ProgramCases()), NameOf);
+
+struct SignalCase {
+  std::string Name;
+  int Number;
+};
+
+// Every signal whose default action ends the process, but SIGINT (the break key), SIGPIPE and
+// SIGXFSZ (ignored, so that the write fails instead), and SIGKILL, which cannot be caught.
+std::vector<SignalCase> EndingSignals() {
+  return {{"HUP", SIGHUP},          {"QUIT", SIGQUIT},   {"ILL", SIGILL},
+          {"TRAP", SIGTRAP},        {"ABRT", SIGABRT},   {"BUS", SIGBUS},
+          {"FPE", SIGFPE},          {"USR1", SIGUSR1},   {"SEGV", SIGSEGV},
+          {"USR2", SIGUSR2},        {"ALRM", SIGALRM},   {"TERM", SIGTERM},
+          {"STKFLT", SIGSTKFLT},    {"XCPU", SIGXCPU},   {"VTALRM", SIGVTALRM},
+          {"PROF", SIGPROF},        {"IO", SIGIO},       {"PWR", SIGPWR},
+          {"SYS", SIGSYS},          {"RTMIN", SIGRTMIN}, {"RTMIN1", SIGRTMIN + 1},
+          {"RTMAX1", SIGRTMAX - 1}, {"RTMAX", SIGRTMAX}};
+}
+
+std::string SignalName(const testing::TestParamInfo<SignalCase>& row) {
+  return row.param.Name;
+}
+
+class KestrinSignalTest : public ConverterTest, public testing::WithParamInterface<SignalCase> {
+ protected:
+  KestrinSignalTest() : ConverterTest(kKestrin) {}
+};
+
+TEST_P(KestrinSignalTest, RestoresTheTerminalAndEndsByTheSignal) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Signal(GetParam().Number);
+  EXPECT_EQ(session.WaitExit(), 128 + GetParam().Number);
+  ExpectTerminalRestored(session);
+}
+
+// A signal the user's shell had ignored (nohup, for one) is no reason to end the program.
+TEST_P(KestrinSignalTest, IgnoredAtStartStaysIgnored) {
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  SessionOptions options = Options();
+  options.ignoredSignals = {GetParam().Number};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Signal(GetParam().Number);
+  session.Type("in.voc\r");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
+  session.Type("out.qob\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, KestrinSignalTest, testing::ValuesIn(EndingSignals()), SignalName);
+
+// A stop gives the terminal back to the shell for as long as the program is stopped, and raw
+// mode comes back when the shell continues it. The program runs as a job of a shell with job
+// control, as it would from a login shell; the shell reports the stop, reads a line (while the
+// test looks at the terminal) and then continues the job.
+class KestrinStopTest : public KestrinSignalTest {};
+
+bool WaitForSettings(const TerminalSession& session, bool raw) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (((session.TerminalSettings().c_lflag & ICANON) == 0) == raw) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_P(KestrinStopTest, RestoresTheTerminalWhileStoppedAndRawModeOnContinue) {
+  const int number = GetParam().Number;
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  options.arguments = {"-mc", R"("$0"; echo "[stopped $?]"; read -r go; fg)", KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.SignalForeground(number);
+  const std::string stopped = "[stopped " + std::to_string(128 + number) + "]";
+  ASSERT_TRUE(session.WaitFor(stopped)) << session.Output();
+  ExpectTerminalRestored(session);
+  session.Type("\n");
+  // fg continues the job; the program takes the terminal back in raw mode, where it echoes
+  // itself and a CR stays a CR.
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  const std::size_t seen = session.Output().size();
+  session.Type("nosuch.voc\r");
+  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing, std::chrono::seconds(5), seen))
+      << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stop, KestrinStopTest,
+                         testing::Values(SignalCase{"TSTP", SIGTSTP}, SignalCase{"TTIN", SIGTTIN},
+                                         SignalCase{"TTOU", SIGTTOU}),
+                         SignalName);
 
 }  // namespace

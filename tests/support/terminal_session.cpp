@@ -553,6 +553,19 @@ void TerminalSession::Signal(int signalNumber) {
   }
 }
 
+void TerminalSession::SignalForeground(int signalNumber) {
+  if (!terminal_ || masterFd_ < 0) {
+    throw std::runtime_error("TerminalSession: no terminal to find the foreground job of");
+  }
+  pid_t group = -1;
+  if (ioctl(masterFd_, TIOCGPGRP, &group) < 0 || group <= 0) {
+    ThrowSystemError("cannot read the terminal's foreground process group");
+  }
+  if (kill(-group, signalNumber) < 0 && errno != ESRCH) {
+    ThrowSystemError("cannot send signal " + std::to_string(signalNumber));
+  }
+}
+
 termios TerminalSession::TerminalSettings() const {
   if (!terminal_) {
     throw std::runtime_error("TerminalSession: a session without terminal has no settings");

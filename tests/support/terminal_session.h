@@ -111,6 +111,11 @@ class TerminalSession {
   // Sends the signal to the child, unless it has already been reaped.
   void Signal(int signalNumber);
 
+  // Terminal mode: sends the signal to the terminal's foreground process group, which is a job
+  // of the child when the child is a shell with job control (the child itself leads a session,
+  // so a stop signal sent to it alone is discarded: its process group is orphaned).
+  void SignalForeground(int signalNumber);
+
   pid_t Pid() const { return pid_; }
 
   // Terminal mode: the pty's current settings, read through the master. They stay readable after
