@@ -97,6 +97,56 @@ TEST_P(HostTest, FileSizeLimitEndsWithError101AtTheChunkItCuts) {
             program.Samples.substr(0, limit - program.TargetPrefix));
 }
 
+// An empty target name writes to standard output. Into a pipe whose reader has gone, the write
+// fails (EPIPE) rather than raising SIGPIPE, and the run ends with the host's own number for it.
+// The report itself goes to the same closed pipe and is lost; the exit code says it all.
+TEST_P(HostTest, TargetOnAClosedPipeEndsWithError32) {
+  Put(GetParam().SourceName, GetParam().Source);
+  SessionOptions options = Options();
+  options.stdoutToBrokenPipe = true;
+  const Outcome outcome = Converse(Names(""), options);
+  EXPECT_EQ(outcome.ExitCode, 32);
+  EXPECT_THAT(outcome.Screen, testing::StartsWith(Dialogue(GetParam().SourceName, "")));
+}
+
+// Without a terminal the console writes to standard output. Console output never fails: what
+// cannot be written is dropped and the conversion goes on.
+TEST_P(HostTest, ConsoleOnAClosedPipeStillConverts) {
+  Put(GetParam().SourceName, GetParam().Source);
+  SessionOptions options = Options();
+  options.controllingTerminal = false;
+  options.stdoutToBrokenPipe = true;
+  TerminalSession session(options);
+  session.Type(GetParam().SourceName + "\nout\n");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  const std::string target = Get("out");
+  EXPECT_EQ(target.substr(GetParam().TargetPrefix, GetParam().Samples.size()), GetParam().Samples);
+}
+
+// Started with standard output closed, the program must not let a descriptor of its own (the
+// break pipe, the terminal) take its place: the samples of an empty target name belong to
+// whatever stands for standard output, here nothing.
+TEST_P(HostTest, ClosedStandardOutputTakesAnEmptyTargetName) {
+  Put(GetParam().SourceName, GetParam().Source);
+  SessionOptions options = Options();
+  options.closedDescriptors = {1};
+  const Outcome outcome = Converse(Names(""), options);
+  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_THAT(outcome.Screen, testing::StartsWith(Dialogue(GetParam().SourceName, "")));
+  EXPECT_THAT(outcome.Screen, testing::Not(testing::HasSubstr(GetParam().Samples.substr(0, 16))));
+}
+
+// With no terminal and standard input closed, the first prompt meets the end of the input, which
+// acts as a break; the program must not wait on a descriptor of its own instead.
+TEST_P(HostTest, ClosedStandardInputWithoutTerminalActsAsABreak) {
+  SessionOptions options = Options();
+  options.controllingTerminal = false;
+  options.closedDescriptors = {0};
+  TerminalSession session(options);
+  EXPECT_EQ(session.WaitExit(), 255);
+  EXPECT_EQ(session.Output(), texts_.Banner + texts_.SourcePrompt + "^C\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, HostTest, testing::ValuesIn(ProgramCases()), NameOf);
 
 struct SignalCase {
