@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "converter_session.h"
@@ -148,6 +151,57 @@ TEST_P(HostTest, ClosedStandardInputWithoutTerminalActsAsABreak) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HostTest, testing::ValuesIn(ProgramCases()), NameOf);
+
+// The environment that preloads the fault shim (fault_shim.cpp) with the given settings. In a
+// build with AddressSanitizer its runtime would refuse a library loaded ahead of it.
+std::vector<std::pair<std::string, std::string>> WithFaultShim(
+    std::vector<std::pair<std::string, std::string>> settings) {
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  settings.emplace_back("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") +
+                                            ":verify_asan_link_order=0");
+  settings.emplace_back("LD_PRELOAD", FAULT_SHIM_PATH);
+  return settings;
+}
+
+// The report is one line on standard output; written one byte a call with an interrupted call
+// between any two, it must still arrive whole. (Here after a write cut by the file-size limit.)
+TEST_P(HostTest, ReportArrivesWholeThroughInterruptedWrites) {
+  Put(GetParam().SourceName, GetParam().Source);
+  SessionOptions options = Options();
+  options.fileSizeLimit = GetParam().TargetPrefix + kFirstChunk + 20000;
+  options.environment = WithFaultShim({{"FAULT_SHIM_STDOUT", "interrupt"}});
+  const Outcome outcome = Converse(Names("out"), options);
+  EXPECT_EQ(outcome.ExitCode, 101);
+  EXPECT_THAT(outcome.Screen, EndsWithReport("101"));
+}
+
+// A transfer that moves part of a chunk and is then refused (EIO) ends with the host's error,
+// 162, not with the 100 or 101 of a file that ended or a disk that was full; nor may the
+// counting forms take the part as a chunk and go on.
+class HostPartialTransferTest
+    : public ConverterTest,
+      public testing::WithParamInterface<std::tuple<ProgramCase, std::string>> {
+ protected:
+  HostPartialTransferTest() : ConverterTest(*std::get<0>(GetParam()).Texts) {}
+};
+
+TEST_P(HostPartialTransferTest, ErrorAfterPartOfAChunkEndsWithTheHostsError) {
+  const auto& [program, kind] = GetParam();
+  Put(program.SourceName, program.Source);
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_PARTIAL", kind}});
+  const Outcome outcome = Converse(
+      {{texts_.SourcePrompt, program.SourceName + "\r"}, {texts_.TargetPrompt, "out\r"}}, options);
+  EXPECT_EQ(outcome.ExitCode, 162);
+  EXPECT_THAT(outcome.Screen, EndsWithReport("162"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, HostPartialTransferTest,
+    testing::Combine(testing::ValuesIn(ProgramCases()), testing::Values("read", "write")),
+    [](const testing::TestParamInfo<std::tuple<ProgramCase, std::string>>& row) {
+      return std::get<0>(row.param).Name + std::string("_") + std::get<1>(row.param);
+    });
 
 struct SignalCase {
   std::string Name;

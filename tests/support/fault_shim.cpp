@@ -1,0 +1,97 @@
+// A stand-in for read() and write(), preloaded (LD_PRELOAD) into a program under test so that
+// the host fails the way a real disk or terminal can, on cue. Environment variables choose the
+// fault; without them every call is passed through unchanged.
+//
+//   FAULT_SHIM_PARTIAL=read    The first read of a regular file asking for more than 4,096 bytes
+//   FAULT_SHIM_PARTIAL=write   (write: the first such write) moves only half of them; the next
+//                              read (write) of that file fails with EIO, once. Later calls work.
+//   FAULT_SHIM_STDOUT=interrupt  Writes to standard output take turns: one fails with EINTR,
+//                              the next moves a single byte.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using ReadCall = ssize_t (*)(int, void*, std::size_t);
+using WriteCall = ssize_t (*)(int, const void*, std::size_t);
+
+constexpr std::size_t kLargeTransfer = 4096;
+
+enum class Stage { kWaiting, kPartDone, kFailed };
+
+struct PartialFault {
+  Stage Now = Stage::kWaiting;
+  int Fd = -1;
+};
+
+bool Chosen(const char* variable, const char* value) {
+  const char* setting = std::getenv(variable);
+  return setting != nullptr && std::strcmp(setting, value) == 0;
+}
+
+bool IsRegularFile(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+enum class Answer { kPassThrough, kMoveHalf, kFailWithEio };
+
+// What the partial-transfer fault makes of a call, when that fault is the one chosen.
+Answer PartialFaultAnswer(const char* kind, PartialFault& fault, int fd, std::size_t count) {
+  if (!Chosen("FAULT_SHIM_PARTIAL", kind)) {
+    return Answer::kPassThrough;
+  }
+  if (fault.Now == Stage::kWaiting && count > kLargeTransfer && IsRegularFile(fd)) {
+    fault.Now = Stage::kPartDone;
+    fault.Fd = fd;
+    return Answer::kMoveHalf;
+  }
+  if (fault.Now == Stage::kPartDone && fd == fault.Fd) {
+    fault.Now = Stage::kFailed;
+    return Answer::kFailWithEio;
+  }
+  return Answer::kPassThrough;
+}
+
+template <typename Call, typename Buffer>
+ssize_t Answered(Answer answer, Call call, int fd, Buffer buffer, std::size_t count) {
+  switch (answer) {
+    case Answer::kMoveHalf:
+      return call(fd, buffer, count / 2);
+    case Answer::kFailWithEio:
+      errno = EIO;
+      return -1;
+    case Answer::kPassThrough:
+      break;
+  }
+  return call(fd, buffer, count);
+}
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
+  static const auto realRead = reinterpret_cast<ReadCall>(::dlsym(RTLD_NEXT, "read"));
+  static PartialFault fault;
+  return Answered(PartialFaultAnswer("read", fault, fd, count), realRead, fd, buffer, count);
+}
+
+extern "C" ssize_t write(int fd, const void* buffer, std::size_t count) {
+  static const auto realWrite = reinterpret_cast<WriteCall>(::dlsym(RTLD_NEXT, "write"));
+  static PartialFault fault;
+  static bool interruptNext = false;
+  if (fd == STDOUT_FILENO && count > 0 && Chosen("FAULT_SHIM_STDOUT", "interrupt")) {
+    interruptNext = !interruptNext;
+    if (interruptNext) {
+      errno = EINTR;
+      return -1;
+    }
+    return realWrite(fd, buffer, 1);
+  }
+  return Answered(PartialFaultAnswer("write", fault, fd, count), realWrite, fd, buffer, count);
+}
