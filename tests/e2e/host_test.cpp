@@ -152,13 +152,19 @@ TEST_P(HostTest, ClosedStandardInputWithoutTerminalActsAsABreak) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, HostTest, testing::ValuesIn(ProgramCases()), NameOf);
 
-// The environment that preloads the fault shim (fault_shim.cpp) with the given settings. In a
-// build with AddressSanitizer its runtime would refuse a library loaded ahead of it.
-std::vector<std::pair<std::string, std::string>> WithFaultShim(
-    std::vector<std::pair<std::string, std::string>> settings) {
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  settings.emplace_back("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") +
-                                            ":verify_asan_link_order=0");
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// ASAN_OPTIONS as the test got them, with more settings after them; the setting is read only by
+// a build with AddressSanitizer.
+std::pair<std::string, std::string> SanitizerOptionsWith(const std::string& more) {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return {"ASAN_OPTIONS", std::string(given != nullptr ? given : "") + ":" + more};
+}
+
+// The environment that preloads the fault shim (fault_shim.cpp) with the given settings. The
+// sanitizer's runtime would refuse a library loaded ahead of it.
+Environment WithFaultShim(Environment settings) {
+  settings.push_back(SanitizerOptionsWith("verify_asan_link_order=0"));
   settings.emplace_back("LD_PRELOAD", FAULT_SHIM_PATH);
   return settings;
 }
@@ -243,6 +249,8 @@ TEST_P(KestrinSignalTest, IgnoredAtStartStaysIgnored) {
   Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
   SessionOptions options = Options();
   options.ignoredSignals = {GetParam().Number};
+  // The sanitizer's runtime would take over these three before the program starts.
+  options.environment = {SanitizerOptionsWith("handle_segv=0:handle_sigbus=0:handle_sigfpe=0")};
   TerminalSession session(options);
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   session.Signal(GetParam().Number);
