@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -47,6 +48,10 @@ struct ProgramCase {
   std::size_t TargetPrefix;     // bytes the target holds before its samples
   std::string FirstChunkShown;  // what the program shows once the first chunk is copied
 };
+
+void PrintTo(const ProgramCase& program, std::ostream* out) {
+  *out << program.Name;
+}
 
 std::vector<ProgramCase> ProgramCases() {
   const std::string samples = Ramp(kSampleCount);
@@ -225,6 +230,10 @@ std::vector<SignalCase> EndingSignals() {
           {"PROF", SIGPROF},        {"IO", SIGIO},       {"PWR", SIGPWR},
           {"SYS", SIGSYS},          {"RTMIN", SIGRTMIN}, {"RTMIN1", SIGRTMIN + 1},
           {"RTMAX1", SIGRTMAX - 1}, {"RTMAX", SIGRTMAX}};
+}
+
+void PrintTo(const SignalCase& signal, std::ostream* out) {
+  *out << "SIG" << signal.Name;
 }
 
 std::string SignalName(const testing::TestParamInfo<SignalCase>& row) {
