@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ostream>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
