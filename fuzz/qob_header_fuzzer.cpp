@@ -14,12 +14,10 @@
 #include "qob_header.h"
 #include "refusal.h"
 #include "sound_block.h"
+#include "transfer_buffer.h"
 #include "voc_layout.h"
 
 namespace {
-
-// Reserved by the conversion before anything else, as its transfer buffer.
-constexpr std::size_t kTransferBufferSize = 65535;
 
 void CheckVocFile(const std::vector<std::uint8_t>& voc, const std::uint8_t* qob,
                   std::size_t qobSize) {
@@ -51,7 +49,7 @@ void CheckVocFile(const std::vector<std::uint8_t>& voc, const std::uint8_t* qob,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::ConversionResult run =
-      fuzz::RunConversion(ConvertQobToVoc, data, size, kTransferBufferSize);
+      fuzz::RunConversion(ConvertQobToVoc, data, size, kTransferSize);
   const auto& target = run.Target;
   if (run.Outcome == fuzz::kRoutineReturned) {
     fuzz::Require(target.has_value(), "no target after the conversion");

@@ -12,7 +12,7 @@
 #include "io_result.h"
 #include "qob_header.h"
 #include "refusal.h"
-#include "voc_conversion.h"
+#include "transfer_buffer.h"
 #include "voc_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

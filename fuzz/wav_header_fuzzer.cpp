@@ -14,11 +14,10 @@
 #include "little_endian.h"
 #include "qob_header.h"
 #include "refusal.h"
+#include "transfer_buffer.h"
 
 namespace {
 
-// Reserved by the conversion before anything else, as its transfer buffer.
-constexpr std::size_t kTransferBufferSize = 65535;
 constexpr std::size_t kWavStart = 32;
 constexpr std::size_t kByteRateAt = 28;
 
@@ -41,7 +40,7 @@ void CheckQobFile(const std::vector<std::uint8_t>& qob, const std::uint8_t* wav,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::ConversionResult run =
-      fuzz::RunConversion(ConvertWavToQob, data, size, kTransferBufferSize);
+      fuzz::RunConversion(ConvertWavToQob, data, size, kTransferSize);
   if (run.Outcome == fuzz::kRoutineReturned) {
     fuzz::Require(run.Target.has_value(), "no target after the conversion");
     CheckQobFile(*run.Target, data, size);

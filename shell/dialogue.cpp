@@ -16,33 +16,23 @@ std::string SourceName;
 std::string TargetName;
 std::uint8_t OverwriteAnswer = 0;
 
-void WriteLine(std::string_view text) {
-  WriteText(text);
-  CheckIo();
-  WriteLineEnd();
-  CheckIo();
-}
-
 // Asks before an existing target is replaced; ends the program when the answer is "N". A target
 // that is the source itself is never replaced: converting a file onto itself would destroy it.
 void ConfirmOverwrite() {
   if (IsSameFile(SourceName, TargetName)) {
-    WriteLine(kSameFile);
+    CheckedWriteLine(kSameFile);
     EndProgram(0);
   }
-  WriteText(kOverwriteQuestion);
-  CheckIo();
+  CheckedWriteText(kOverwriteQuestion);
   const std::uint8_t key = GetKey();
   OverwriteAnswer = UpperAscii(key);
   const std::string typed = WholeCharacter(key);
   if (typed.size() > 1) {
-    WriteText(typed);  // a UTF-8 character: read and shown whole, never a broken glyph
+    CheckedWriteText(typed);  // a UTF-8 character: read and shown whole, never a broken glyph
   } else {
-    WriteChar(OverwriteAnswer);
+    CheckedWriteChar(OverwriteAnswer);
   }
-  CheckIo();
-  WriteLineEnd();
-  CheckIo();
+  CheckedWriteLineEnd();
   if (OverwriteAnswer == 'N') {
     EndProgram(0);
   }
@@ -60,20 +50,16 @@ bool FileExists(std::string name) {
 
 void RunDialogue(const DialogueTexts& texts) {
   ClearScreen();
-  WriteLine(texts.BannerLine1);
-  WriteLine(texts.BannerLine2);
-  WriteText(texts.SourcePrompt);
-  CheckIo();
-  SourceName = ReadLine(kNameCapacity);
-  CheckIo();
+  CheckedWriteLine(texts.BannerLine1);
+  CheckedWriteLine(texts.BannerLine2);
+  CheckedWriteText(texts.SourcePrompt);
+  SourceName = CheckedReadLine(kNameCapacity);
   if (!FileExists(SourceName)) {
-    WriteLine(kMissingSource);
+    CheckedWriteLine(kMissingSource);
     EndProgram(0);
   }
-  WriteText(texts.TargetPrompt);
-  CheckIo();
-  TargetName = ReadLine(kNameCapacity);
-  CheckIo();
+  CheckedWriteText(texts.TargetPrompt);
+  TargetName = CheckedReadLine(kNameCapacity);
   if (FileExists(TargetName)) {
     ConfirmOverwrite();
   }

@@ -5,10 +5,7 @@
 #include "services.h"
 
 void RefuseConversion(std::string_view line) {
-  WriteText(line);
-  CheckIo();
-  WriteLineEnd();
-  CheckIo();
+  CheckedWriteLine(line);
   EndProgram(kRefusedExitCode);
 }
 

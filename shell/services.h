@@ -4,10 +4,12 @@
 #include "arithmetic.h"
 #include "block_file.h"
 #include "break_signal.h"
+#include "checked_io.h"
 #include "console.h"
 #include "heap.h"
 #include "io_result.h"
 #include "termination.h"
+#include "transfer_buffer.h"
 
 // The very first step of every program, before anything opens a descriptor: each of the
 // standard input, output and error that is closed is opened on /dev/null, so that no descriptor

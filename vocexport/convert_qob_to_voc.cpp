@@ -15,12 +15,9 @@
 
 namespace {
 
-constexpr std::uint16_t kTransferSize = 65535;
-
 QobHeader ReadQobHeader(BlockFile& source) {
   std::array<std::uint8_t, kQobHeaderSize> bytes{};
-  ReadBlock(source, bytes.data(), kQobHeaderSize);
-  CheckIo();
+  CheckedReadBlock(source, bytes.data(), kQobHeaderSize);
   return UnpackQobHeader(bytes);
 }
 
@@ -59,14 +56,11 @@ SoundBlock SoundBlockFor(const QobHeader& header, std::uint16_t codec, std::uint
 
 void WriteVocStart(BlockFile& target, const SoundBlock& block) {
   const VocHeaderBytes header = PackVocHeader(VocHeader{});
-  WriteBlock(target, header.data(), kVocHeaderSize);
-  CheckIo();
+  CheckedWriteBlock(target, header.data(), kVocHeaderSize);
   const std::uint8_t blockType = kVocNewSoundData;
-  WriteBlock(target, &blockType, 1);
-  CheckIo();
+  CheckedWriteBlock(target, &blockType, 1);
   const SoundBlockFixedPart fixedPart = PackSoundBlockFixedPart(block);
-  WriteBlock(target, fixedPart.data(), kSoundBlockFixedPartSize);
-  CheckIo();
+  CheckedWriteBlock(target, fixedPart.data(), kSoundBlockFixedPartSize);
 }
 
 // Sample bytes not yet written, and how many more of them the block being written holds.
@@ -84,13 +78,11 @@ void PlaceChunk(BlockFile& target, const std::uint8_t* bytes, std::uint16_t coun
     if (space.RoomInBlock == 0) {
       space.RoomInBlock = std::min(space.Unwritten, kMaxContinuationData);
       const ContinuationHeader header = PackContinuationHeader(space.RoomInBlock);
-      WriteBlock(target, header.data(), static_cast<std::uint16_t>(header.size()));
-      CheckIo();
+      CheckedWriteBlock(target, header.data(), static_cast<std::uint16_t>(header.size()));
     }
     const auto piece =
         static_cast<std::uint16_t>(std::min<std::uint32_t>(count, space.RoomInBlock));
-    WriteBlock(target, bytes, piece);
-    CheckIo();
+    CheckedWriteBlock(target, bytes, piece);
     bytes += piece;
     count = static_cast<std::uint16_t>(count - piece);
     space.RoomInBlock -= piece;
@@ -101,45 +93,36 @@ void PlaceChunk(BlockFile& target, const std::uint8_t* bytes, std::uint16_t coun
 // Copies the samples in chunks of at most 65,535 bytes, one "." per chunk. The loop runs at
 // least once: no data makes one chunk of no bytes, which touches neither file and shows its ".".
 void CopySamples(BlockFile& source, BlockFile& target, std::uint8_t* buffer, SampleSpace space) {
-  do {
-    const auto chunk =
-        static_cast<std::uint16_t>(std::min<std::uint32_t>(space.Unwritten, kTransferSize));
-    ReadBlock(source, buffer, chunk);
-    CheckIo();
+  ForEachChunk(space.Unwritten, [&](std::uint16_t chunk) {
+    CheckedReadBlock(source, buffer, chunk);
     PlaceChunk(target, buffer, chunk, space);
-    WriteChar('.');
-    CheckIo();
-  } while (space.Unwritten != 0);
+    CheckedWriteChar('.');
+  });
 }
 
 void WriteTerminator(BlockFile& target) {
   const std::uint8_t terminator = kVocTerminator;
-  WriteBlock(target, &terminator, 1);
-  CheckIo();
+  CheckedWriteBlock(target, &terminator, 1);
 }
 
 }  // namespace
 
 void ConvertQobToVoc(std::string sourceName, std::string targetName) {
-  auto* const transferBuffer = static_cast<std::uint8_t*>(AllocateBlock(kTransferSize));
+  std::uint8_t* const transferBuffer = TakeTransferBuffer();
   BlockFile source;
   BlockFile target;
-  OpenExisting(source, sourceName, 1);
-  CheckIo();
+  CheckedOpenExisting(source, sourceName, 1);
   // The header is read and judged before the target is created, so that a short or refused
   // source leaves an existing target as it was.
   const QobHeader header = ReadQobHeader(source);
   const std::uint16_t codec = CodecFor(header);
   const std::uint32_t dataLength = DataLengthOf(header);
   const SoundBlock block = SoundBlockFor(header, codec, dataLength);
-  CreateFile(target, targetName, 1);
-  CheckIo();
+  CheckedCreateFile(target, targetName, 1);
   WriteVocStart(target, block);
   CopySamples(source, target, transferBuffer, SampleSpace{dataLength, block.DataLength});
   WriteTerminator(target);
-  CloseBlockFile(source);
-  CheckIo();
-  CloseBlockFile(target);
-  CheckIo();
-  ReleaseBlock(transferBuffer, kTransferSize);
+  CheckedCloseBlockFile(source);
+  CheckedCloseBlockFile(target);
+  GiveBackTransferBuffer(transferBuffer);
 }

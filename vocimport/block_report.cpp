@@ -3,32 +3,26 @@
 #include "services.h"
 
 void WriteOpenText(VocConversion& conversion, std::string_view text) {
-  WriteText(text);
-  CheckIo();
+  CheckedWriteText(text);
   conversion.LineOpen = true;
 }
 
 void WriteReportLine(VocConversion& conversion, std::string_view text) {
-  WriteText(text);
-  CheckIo();
+  CheckedWriteText(text);
   EndReportLine(conversion);
 }
 
 void WriteCountLine(VocConversion& conversion, std::string_view before, std::uint32_t count,
                     std::string_view after) {
-  WriteText(before);
-  CheckIo();
+  CheckedWriteText(before);
   // Counts come from 24-bit block lengths, so they always fit.
-  WriteInteger(static_cast<std::int32_t>(count));
-  CheckIo();
-  WriteText(after);
-  CheckIo();
+  CheckedWriteInteger(static_cast<std::int32_t>(count));
+  CheckedWriteText(after);
   EndReportLine(conversion);
 }
 
 void EndReportLine(VocConversion& conversion) {
-  WriteLineEnd();
-  CheckIo();
+  CheckedWriteLineEnd();
   conversion.LineOpen = false;
 }
 

@@ -25,22 +25,14 @@ constexpr CodingName kCodingNames[] = {
 constexpr std::string_view kRule = "***************************************************";
 static_assert(kRule.size() == 51);
 
-void WriteLine(std::string_view text) {
-  WriteText(text);
-  CheckIo();
-  WriteLineEnd();
-  CheckIo();
-}
-
 // "Mode: " and the mode's name; for a channel count other than one or two the name is missing
 // and the next output continues the line.
 void WriteMode(std::uint8_t stereo) {
-  WriteText("Mode: ");
-  CheckIo();
+  CheckedWriteText("Mode: ");
   if (stereo == 0) {
-    WriteLine("Mono");
+    CheckedWriteLine("Mono");
   } else if (stereo == 1) {
-    WriteLine("Stereo");
+    CheckedWriteLine("Stereo");
   }
 }
 
@@ -57,19 +49,17 @@ std::optional<std::string_view> PlayCommandName(std::uint8_t playCommand) {
 }
 
 void WriteSummary(QobHeader header) {
-  WriteLine("File conversion done...");
-  WriteLine(kRule);
+  CheckedWriteLine("File conversion done...");
+  CheckedWriteLine(kRule);
   WriteMode(header.Stereo);
   if (const auto name = PlayCommandName(header.PlayCommand)) {
-    WriteLine(*name);
+    CheckedWriteLine(*name);
   }
   if (header.Stereo == 1) {
     header.Rate >>= 1;
   }
-  WriteText("Frequency:  ");
-  CheckIo();
-  WriteInteger(header.Rate);
-  CheckIo();
-  WriteLine(" Hz");
-  WriteLine(kRule);
+  CheckedWriteText("Frequency:  ");
+  CheckedWriteInteger(header.Rate);
+  CheckedWriteLine(" Hz");
+  CheckedWriteLine(kRule);
 }

@@ -16,8 +16,7 @@ namespace {
 // to begin right behind it, at byte 26.
 void SetAsideVocHeader(VocConversion& c) {
   VocHeaderBytes header{};
-  ReadBlock(c.Source, header.data(), kVocHeaderSize);
-  CheckIo();
+  CheckedReadBlock(c.Source, header.data(), kVocHeaderSize);
 }
 
 QobHeader HeaderFor(const PlaybackSettings& settings, std::int64_t sampleTotal) {
@@ -41,32 +40,26 @@ QobHeader FinalHeader(const VocConversion& c) {
 
 void WriteQobHeader(VocConversion& c, const QobHeader& header) {
   const QobHeaderBytes bytes = PackQobHeader(header);
-  WriteBlock(c.Target, bytes.data(), kQobHeaderSize);
-  CheckIo();
+  CheckedWriteBlock(c.Target, bytes.data(), kQobHeaderSize);
 }
 
 }  // namespace
 
 void ConvertVocToQob(std::string sourceName, std::string targetName) {
   VocConversion c;
-  OpenExisting(c.Source, sourceName, 1);
-  CheckIo();
-  CreateFile(c.Target, targetName, 1);
-  CheckIo();
+  CheckedOpenExisting(c.Source, sourceName, 1);
+  CheckedCreateFile(c.Target, targetName, 1);
   SetAsideVocHeader(c);
-  c.TransferBuffer = static_cast<std::uint8_t*>(AllocateBlock(kTransferSize));
+  c.TransferBuffer = TakeTransferBuffer();
   // The total length is not known until the terminator, so a placeholder goes first: the
   // settings as they stand before any block, all zero, and no data.
   WriteQobHeader(c, HeaderFor(c.Settings, 0));
   ConvertBlocks(c);
   const QobHeader header = FinalHeader(c);
-  ReleaseBlock(c.TransferBuffer, kTransferSize);
-  SeekTo(c.Target, 0);
-  CheckIo();
+  GiveBackTransferBuffer(c.TransferBuffer);
+  CheckedSeekTo(c.Target, 0);
   WriteQobHeader(c, header);
-  CloseBlockFile(c.Source);
-  CheckIo();
-  CloseBlockFile(c.Target);
-  CheckIo();
+  CheckedCloseBlockFile(c.Source);
+  CheckedCloseBlockFile(c.Target);
   WriteSummary(header);
 }

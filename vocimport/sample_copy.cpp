@@ -4,14 +4,6 @@
 #include "refusal.h"
 #include "services.h"
 
-namespace {
-
-std::uint16_t ChunkOf(std::uint32_t count) {
-  return count > kTransferSize ? kTransferSize : static_cast<std::uint16_t>(count);
-}
-
-}  // namespace
-
 void TakeSamples(VocConversion& conversion, std::uint32_t count) {
   if (conversion.SampleTotal + count > kMaxQobDataLength) {
     CloseOpenLine(conversion);
@@ -22,22 +14,17 @@ void TakeSamples(VocConversion& conversion, std::uint32_t count) {
 }
 
 void CopySamples(VocConversion& conversion, std::uint32_t count) {
-  do {
-    const std::uint16_t chunk = ChunkOf(count);
-    ReadBlock(conversion.Source, conversion.TransferBuffer, chunk);
-    CheckIo();
-    WriteBlock(conversion.Target, conversion.TransferBuffer, chunk);
-    CheckIo();
-    count -= chunk;
+  ForEachChunk(count, [&conversion](std::uint16_t chunk) {
+    CheckedReadBlock(conversion.Source, conversion.TransferBuffer, chunk);
+    CheckedWriteBlock(conversion.Target, conversion.TransferBuffer, chunk);
     WriteOpenText(conversion, ".");
-  } while (count != 0);
+  });
 }
 
 void PassOver(VocConversion& conversion, std::uint32_t count) {
   while (count != 0) {
-    const std::uint16_t chunk = ChunkOf(count);
-    ReadBlock(conversion.Source, conversion.TransferBuffer, chunk);
-    CheckIo();
+    const std::uint16_t chunk = NextChunk(count);
+    CheckedReadBlock(conversion.Source, conversion.TransferBuffer, chunk);
     count -= chunk;
   }
 }

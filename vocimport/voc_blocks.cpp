@@ -33,15 +33,14 @@ constexpr std::size_t kNewCodecAt = 9;
 
 std::uint8_t ReadBlockType(VocConversion& c) {
   std::uint8_t blockType = 0;
-  ReadBlock(c.Source, &blockType, 1);
-  CheckIo();
+  CheckedReadBlock(c.Source, &blockType, 1);
   return blockType;
 }
 
 FixedPart ReadFixedPart(VocConversion& c, std::uint8_t blockType) {
   FixedPart fields{};
-  ReadBlock(c.Source, fields.data(), static_cast<std::uint16_t>(VocFixedPartSize(blockType)));
-  CheckIo();
+  CheckedReadBlock(c.Source, fields.data(),
+                   static_cast<std::uint16_t>(VocFixedPartSize(blockType)));
   return fields;
 }
 

@@ -6,16 +6,12 @@
 #include "block_file.h"
 #include "playback_settings.h"
 
-// Every sample byte passes through one buffer of this size, so memory stays the same whatever
-// the size of the file; it is also the most one file transfer moves.
-inline constexpr std::uint16_t kTransferSize = 65535;
-
 struct VocConversion {
-  BlockFile Source;  // the VOC file, read strictly forward
-  BlockFile Target;  // the QOB file
-  std::uint8_t* TransferBuffer = nullptr;
-  PlaybackSettings Settings;     // from the last type 1, 8 or 9 block that set them
-  std::int64_t SampleTotal = 0;  // sample bytes copied so far; becomes DataLength
+  BlockFile Source;                        // the VOC file, read strictly forward
+  BlockFile Target;                        // the QOB file
+  std::uint8_t* TransferBuffer = nullptr;  // every sample byte passes through it
+  PlaybackSettings Settings;               // from the last type 1, 8 or 9 block that set them
+  std::int64_t SampleTotal = 0;            // sample bytes copied so far; becomes DataLength
   // A type 8 block has set the settings for the type 1 block that follows it.
   bool ExtendedPending = false;
   // The console line holds block text or dots that no line end has closed yet.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint16_t kTransferSize = 65535;
-
 // The fixed start of a WAV file as it is read: RIFF id and size (8 bytes), the form type
 // (4 bytes), then the format chunk's id and size, format tag, channel count, sample rate and
 // byte rate (20 bytes). Nothing in it is compared with what a WAV file should hold.
@@ -22,12 +20,9 @@ constexpr std::size_t kByteRateAt = 28;
 using WavHeader = std::array<std::uint8_t, kWavHeaderSize>;
 
 void ReadWavHeader(BlockFile& source, WavHeader& wav) {
-  ReadBlock(source, wav.data(), 8);
-  CheckIo();
-  ReadBlock(source, wav.data() + 8, 4);
-  CheckIo();
-  ReadBlock(source, wav.data() + 12, 20);
-  CheckIo();
+  CheckedReadBlock(source, wav.data(), 8);
+  CheckedReadBlock(source, wav.data() + 8, 4);
+  CheckedReadBlock(source, wav.data() + 12, 20);
 }
 
 // Every field but DataLength, from the channel count and the byte rate. The byte rate is the
@@ -49,10 +44,8 @@ QobHeader HeaderFor(const WavHeader& wav) {
 // Everything after the WAV header is sample data; a count that does not fit DataLength is
 // refused.
 std::int32_t DataLengthOf(BlockFile& source) {
-  const std::int64_t position = FilePosition(source);
-  CheckIo();
-  const std::int64_t length = FileLength(source);
-  CheckIo();
+  const std::int64_t position = CheckedFilePosition(source);
+  const std::int64_t length = CheckedFileLength(source);
   if (length - position > kMaxQobDataLength) {
     RefuseDataLength();
   }
@@ -65,10 +58,8 @@ void CopyRest(BlockFile& source, BlockFile& target, std::uint8_t* buffer) {
   std::uint16_t countRead = 0;
   std::uint16_t countWritten = 0;
   do {
-    ReadBlock(source, buffer, kTransferSize, countRead);
-    CheckIo();
-    WriteBlock(target, buffer, countRead, countWritten);
-    CheckIo();
+    CheckedReadBlock(source, buffer, kTransferSize, countRead);
+    CheckedWriteBlock(target, buffer, countRead, countWritten);
     if (countWritten != countRead) {
       RuntimeAbort(kErrorDiskFull);
     }
@@ -78,26 +69,21 @@ void CopyRest(BlockFile& source, BlockFile& target, std::uint8_t* buffer) {
 }  // namespace
 
 void ConvertWavToQob(std::string sourceName, std::string targetName) {
-  auto* const transferBuffer = static_cast<std::uint8_t*>(AllocateBlock(kTransferSize));
+  std::uint8_t* const transferBuffer = TakeTransferBuffer();
   BlockFile source;
   BlockFile target;
-  OpenExisting(source, sourceName, 1);
-  CheckIo();
+  CheckedOpenExisting(source, sourceName, 1);
   // The source is read and judged before the target is created, so that a short or refused
   // source leaves an existing target as it was.
   WavHeader wav{};
   ReadWavHeader(source, wav);
   QobHeader header = HeaderFor(wav);
   header.DataLength = DataLengthOf(source);
-  CreateFile(target, targetName, 1);
-  CheckIo();
+  CheckedCreateFile(target, targetName, 1);
   const QobHeaderBytes headerBytes = PackQobHeader(header);
-  WriteBlock(target, headerBytes.data(), kQobHeaderSize);
-  CheckIo();
+  CheckedWriteBlock(target, headerBytes.data(), kQobHeaderSize);
   CopyRest(source, target, transferBuffer);
-  CloseBlockFile(source);
-  CheckIo();
-  CloseBlockFile(target);
-  CheckIo();
-  ReleaseBlock(transferBuffer, kTransferSize);
+  CheckedCloseBlockFile(source);
+  CheckedCloseBlockFile(target);
+  GiveBackTransferBuffer(transferBuffer);
 }

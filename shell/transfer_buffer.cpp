@@ -1,0 +1,11 @@
+#include "transfer_buffer.h"
+
+#include "heap.h"
+
+std::uint8_t* TakeTransferBuffer(const char* file, unsigned line) {
+  return static_cast<std::uint8_t*>(AllocateBlock(kTransferSize, file, line));
+}
+
+void GiveBackTransferBuffer(std::uint8_t* buffer, const char* file, unsigned line) {
+  ReleaseBlock(buffer, kTransferSize, file, line);
+}
