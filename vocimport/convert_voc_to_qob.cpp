@@ -38,9 +38,11 @@ QobHeader FinalHeader(const VocConversion& c) {
   return HeaderFor(c.Settings, c.SampleTotal);
 }
 
-void WriteQobHeader(VocConversion& c, const QobHeader& header) {
+// Written twice, as the placeholder and as the final header: each call is a check of its own.
+void WriteQobHeader(VocConversion& c, const QobHeader& header, const char* file = __builtin_FILE(),
+                    unsigned line = __builtin_LINE()) {
   const QobHeaderBytes bytes = PackQobHeader(header);
-  CheckedWriteBlock(c.Target, bytes.data(), kQobHeaderSize);
+  CheckedWriteBlock(c.Target, bytes.data(), kQobHeaderSize, file, line);
 }
 
 }  // namespace
