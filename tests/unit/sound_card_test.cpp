@@ -2,7 +2,9 @@
 // for the hardware on this host. The unit's heap is the program heap, emptied around each test.
 #include "sound_card.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "heap.h"
+#include "run_converter.h"
 #include "simulated_pc.h"
 #include "termination.h"
 
@@ -335,6 +338,62 @@ TEST_F(SoundCardTest, OnTheHostTheHookGivesUpOnTheAbsentCardAndPutsTheVectorBack
   EXPECT_EQ(HostPc().InterruptVector(kVector), kSavedHandler);
   EXPECT_FALSE(IrqInstalled);
 }
+
+// --- the programs' start-up ---
+
+// A program of test texts and no conversion: its dialogue never gets that far.
+constexpr ConverterProgram kProbeProgram = {
+    "probe", "nothing", {"BANNER", "SECOND", "SOURCE? ", "TARGET? ", nullptr}};
+
+struct StartUpCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  int ExitCode;
+  const char* Stderr;
+};
+
+void PrintTo(const StartUpCase& row, std::ostream* os) {
+  *os << row.Name;
+}
+
+class StartUpDeathTest : public SoundCardTest, public testing::WithParamInterface<StartUpCase> {};
+
+// Run as a program is, with no controlling terminal and an input that is closed at once, so the
+// console takes standard input and output; that output goes to standard error, after the
+// recording PC's log. The card is wired with its handler in place, so the unit's exit procedure
+// shows in the log when it runs at the end: the services' start, which empties ExitHook, came
+// before the unit's.
+TEST_P(StartUpDeathTest, UnitStartsAfterTheServicesAndBeforeTheDialogue) {
+  EXPECT_EXIT(
+      {
+        WireCard();
+        IrqInstalled = true;
+        pc_.echoToStderr = true;
+        ::setsid();
+        const int closedInput = ::open("/dev/null", O_RDONLY);
+        ::dup2(closedInput, STDIN_FILENO);
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& argument : GetParam().Arguments) {
+          argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        RunConverter(static_cast<int>(argv.size() - 1), argv.data(), kProbeProgram);
+      },
+      testing::ExitedWithCode(GetParam().ExitCode), GetParam().Stderr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, StartUpDeathTest,
+    testing::Values(
+        StartUpCase{
+            "None",
+            {"probe"},
+            255,
+            "^dos 34 dos 51 BANNER\r\nSECOND\r\nSOURCE\\? \\^C\r\nin 21 out 21 FF dos 25 $"},
+        // --version ends the program before anything starts: no unit, no dialogue.
+        StartUpCase{"Version", {"probe", "--version"}, 0, "^probe \\(QOB Sound Tools 1\\.0\\)\n$"}),
+    [](const testing::TestParamInfo<StartUpCase>& row) { return std::string(row.param.Name); });
 
 // --- DspWrite ---
 

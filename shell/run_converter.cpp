@@ -1,0 +1,14 @@
+#include "run_converter.h"
+
+#include "program_arguments.h"
+#include "services.h"
+#include "sound_card.h"
+
+void RunConverter(int argc, char** argv, const ConverterProgram& program) {
+  OpenClosedStandardDescriptors();
+  HandleProgramArguments(argc, argv, program.Name, program.Description);
+  StartServices();
+  StartConsole();
+  SoundUnitInit();
+  RunDialogue(program.Dialogue);
+}
