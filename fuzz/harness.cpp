@@ -52,12 +52,9 @@ void SetUpOnce() {
 }
 
 void ResetProcessState() {
-  PendingIoError = 0;
-  FileOpenMode = 0;  // the dialogue's probes leave it read-only before the conversion
-  ExitHook = nullptr;
-  BreakRequest = 0;
-  // A run that ended early never gave its blocks back.
-  ProgramHeap() = Heap(std::span(ProgramHeap().Base(), kProgramHeapSize));
+  // A run that ended early never gave its blocks back: the heap is emptied too.
+  ResetServicesState();
+  FileOpenMode = kOpenReadOnly;  // the dialogue's probes leave it so before the conversion
   std::memset(ProgramHeap().Base(), std::to_integer<int>(kHeapFill), kProgramHeapSize);
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "io_result.h"
 #include "termination.h"
 
 std::int32_t RoundNearest(double value, const char* file, unsigned line) {

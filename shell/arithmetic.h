@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+inline constexpr std::uint16_t kErrorDivisionByZero = 200;
+inline constexpr std::uint16_t kErrorRangeOverflow = 207;
+
 // The nearest integer, an exact half rounded away from zero; runtime error 207 outside the
 // 32-bit range.
 std::int32_t RoundNearest(double value, const char* file = __builtin_FILE(),

@@ -36,9 +36,9 @@ void Bind(BlockFile& file, int handle, const std::string& name, std::uint16_t re
 
 int AccessFlags() {
   switch (FileOpenMode) {
-    case 0:
+    case kOpenReadOnly:
       return O_RDONLY;
-    case 1:
+    case kOpenWriteOnly:
       return O_WRONLY;
     default:
       return O_RDWR;

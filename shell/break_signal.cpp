@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-volatile std::sig_atomic_t BreakRequest = 0;
-
 namespace {
 
 int wakePipe[2] = {-1, -1};

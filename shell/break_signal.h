@@ -3,9 +3,7 @@
 // waiting, and the console acts on the flag at its next operation.
 #pragma once
 
-#include <csignal>
-
-extern volatile std::sig_atomic_t BreakRequest;
+#include "services_state.h"  // BreakRequest
 
 void InstallBreakHandling();
 void RestoreBreakHandling();

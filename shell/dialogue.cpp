@@ -42,7 +42,7 @@ void ConfirmOverwrite() {
 
 bool FileExists(std::string name) {
   BlockFile probe;
-  FileOpenMode = 0;
+  FileOpenMode = kOpenReadOnly;
   OpenExisting(probe, name, 1);
   CloseBlockFile(probe);
   return TakeIoResult() == 0 && !name.empty();

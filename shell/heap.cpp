@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "io_result.h"
 #include "termination.h"
 
 Heap::Heap(std::span<std::byte> memory)

@@ -46,6 +46,9 @@ class Heap {
   std::vector<FreeRange> free_;  // sorted by offset, never touching each other or the top
 };
 
+inline constexpr std::uint16_t kErrorHeapExhausted = 203;
+inline constexpr std::uint16_t kErrorInvalidPointer = 204;
+
 // The program heap, set up by the services at start-up.
 inline constexpr std::size_t kProgramHeapSize = 640 * 1024;
 Heap& ProgramHeap();

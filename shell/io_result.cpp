@@ -2,9 +2,6 @@
 
 #include "termination.h"
 
-std::uint16_t PendingIoError = 0;
-std::uint8_t FileOpenMode = 2;
-
 std::uint16_t TakeIoResult() {
   const std::uint16_t result = PendingIoError;
   PendingIoError = 0;

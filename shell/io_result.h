@@ -3,11 +3,7 @@
 
 #include <cstdint>
 
-// Error number left by the last failing file operation; 0 means none.
-extern std::uint16_t PendingIoError;
-
-// Access used by OpenExisting: 0 read-only, 1 write-only, 2 read and write.
-extern std::uint8_t FileOpenMode;
+#include "services_state.h"  // PendingIoError
 
 // Returns PendingIoError and clears it.
 std::uint16_t TakeIoResult();
@@ -27,7 +23,3 @@ inline constexpr std::uint16_t kErrorFileNotOpen = 103;
 inline constexpr std::uint16_t kErrorWriteProtected = 150;
 inline constexpr std::uint16_t kErrorDriveNotReady = 152;
 inline constexpr std::uint16_t kErrorGeneralFailure = 162;
-inline constexpr std::uint16_t kErrorDivisionByZero = 200;
-inline constexpr std::uint16_t kErrorHeapExhausted = 203;
-inline constexpr std::uint16_t kErrorInvalidPointer = 204;
-inline constexpr std::uint16_t kErrorRangeOverflow = 207;

@@ -22,6 +22,10 @@ inline constexpr std::size_t kQobHeaderSize = 47;
 inline constexpr std::uint16_t kQobVersion = 1;
 inline constexpr std::uint8_t kPlayCommand8BitPcm = 0x14;
 
+// The most the 16-bit Rate and the signed 32-bit DataLength can hold.
+inline constexpr std::uint32_t kMaxQobRate = 65535;
+inline constexpr std::int64_t kMaxQobDataLength = 2147483647;
+
 struct QobHeader {
   std::array<std::uint8_t, 3> Signature = {'Q', 'O', 'B'};
   std::uint16_t Version = kQobVersion;

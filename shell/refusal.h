@@ -6,8 +6,6 @@
 #include <string_view>
 
 inline constexpr int kRefusedExitCode = 1;
-inline constexpr std::uint32_t kMaxQobRate = 65535;
-inline constexpr std::int64_t kMaxQobDataLength = 2147483647;
 
 [[noreturn]] void RefuseConversion(std::string_view line);
 

@@ -32,11 +32,7 @@ void OpenClosedStandardDescriptors() {
 }
 
 void StartServices() {
-  PendingIoError = 0;
-  FileOpenMode = 2;
-  BreakRequest = 0;
-  ExitHook = nullptr;
-  ProgramHeap();
+  ResetServicesState();
   IgnoreWriteSignals();
   InstallBreakHandling();
   SetServicesShutdown(RestoreBreakHandling);

@@ -8,6 +8,7 @@
 #include "console.h"
 #include "heap.h"
 #include "io_result.h"
+#include "services_state.h"
 #include "termination.h"
 #include "transfer_buffer.h"
 
@@ -17,6 +18,7 @@
 // and receive what was meant for it. A closed standard input then reads as an empty one.
 void OpenClosedStandardDescriptors();
 
-// First step of start-up: the process-wide variables take their initial values, the heap is set
-// up, SIGPIPE and SIGXFSZ are ignored and the break handling is put in place. Writes nothing.
+// First step of start-up: the process-wide variables take their initial values and the heap is
+// set up (ResetServicesState), SIGPIPE and SIGXFSZ are ignored and the break handling is put in
+// place. Writes nothing.
 void StartServices();

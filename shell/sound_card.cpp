@@ -1,7 +1,6 @@
 #include "sound_card.h"
 
 #include "heap.h"
-#include "io_result.h"
 
 std::uint16_t BufSize = 32767;
 bool IrqInstalled = false;

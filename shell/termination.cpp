@@ -8,8 +8,6 @@
 
 #include "io_result.h"
 
-ExitProcedure ExitHook = nullptr;
-
 namespace {
 
 ShutdownStep consoleShutdown = nullptr;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "services_state.h"  // ExitHook
+
 // Where a failed check or operation lies: a number for the source file and its line. Both are
 // shown in the runtime-error report as four upper-case hexadecimal digits.
 struct ErrorLocation {
@@ -17,10 +19,9 @@ struct ErrorLocation {
 // arguments, so the compiler fills in the place of each check.
 ErrorLocation LocationOf(const char* file, unsigned line);
 
-// The current exit procedure, head of the chain. A part that needs code run at exit keeps the
-// old value and stores its own procedure here; that procedure first stores the kept value back.
-using ExitProcedure = void (*)();
-extern ExitProcedure ExitHook;
+// ExitHook holds the current exit procedure, head of the chain. A part that needs code run at
+// exit keeps the old value and stores its own procedure there; that procedure first stores the
+// kept value back.
 
 // Called by termination once the exit procedures have run, to close the console (restoring the
 // terminal) and to give back the signal handling taken over at start-up. Set by start-up.

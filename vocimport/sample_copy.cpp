@@ -1,6 +1,7 @@
 #include "sample_copy.h"
 
 #include "block_report.h"
+#include "qob_header.h"
 #include "refusal.h"
 #include "services.h"
 

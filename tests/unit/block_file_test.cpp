@@ -17,11 +17,8 @@ namespace {
 
 class BlockFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    PendingIoError = 0;
-    FileOpenMode = 2;
-  }
-  void TearDown() override { PendingIoError = 0; }
+  void SetUp() override { ResetServicesState(); }
+  void TearDown() override { ResetServicesState(); }
 
   TempDirectory dir_;
 };
@@ -70,7 +67,7 @@ TEST_F(BlockFileTest, CreateCutsToZeroAndAZeroCountWriteChangesNothing) {
 TEST_F(BlockFileTest, ReadOnlyFileOpensForReadingButIsNotCreatedOver) {
   WriteFileBytes(dir_ / "ro", "keep");
   ::chmod((dir_ / "ro").c_str(), 0444);
-  FileOpenMode = 0;
+  FileOpenMode = kOpenReadOnly;
   BlockFile file;
   OpenExisting(file, dir_ / "ro", 1);
   EXPECT_EQ(TakeIoResult(), 0);
