@@ -2,24 +2,11 @@
 
 #include "heap.h"
 
-std::uint16_t BufSize = 32767;
-bool IrqInstalled = false;
+SoundUnitState SoundUnit;
 
-std::byte* HalfBufferA = nullptr;
-std::byte* HalfBufferB = nullptr;
-bool DmaActive = false;
-bool AuxFlagA = false;
-std::uint16_t DspCommandPort = 0;
-std::uint16_t DspStatusPort = 0;
-FarAddress InDosFlag;
-RegisterBlock DosRegisters;
-std::uint16_t PspSegment = 0;
-bool AuxFlagB = false;
-std::uint8_t IrqVector = 0;
-FarAddress SavedIrqHandler;
-std::uint8_t PicMaskPort = 0;
-std::uint8_t IrqMaskBit = 0;
-ExitProcedure PreviousExitHook = nullptr;
+void ResetSoundUnitState() {
+  SoundUnit = SoundUnitState{};
+}
 
 namespace {
 

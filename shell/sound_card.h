@@ -30,26 +30,53 @@ inline constexpr std::size_t LowMemoryReserve = 256;
 // one AllocateBlock request.
 inline constexpr std::uint16_t kLargestAlignedBlock = 65520;
 
-// Initialised state.
-extern std::uint16_t BufSize;  // the whole DMA buffer; each half-buffer asks for half of it
-extern bool IrqInstalled;      // the card's handler is on IrqVector
+// The unit's variables, in one record so that one reset gives them their values at program
+// start; the unit and its tests reach them by their own names, bound to the record.
+struct SoundUnitState {
+  // Initialised state.
+  std::uint16_t BufSize = 32767;  // the whole DMA buffer; each half-buffer asks for half of it
+  bool IrqInstalled = false;      // the card's handler is on IrqVector
 
-// Variables; they hold zero, false or none at program start.
-extern std::byte* HalfBufferA;  // 16,384 bytes on a 16-byte boundary, or none
-extern std::byte* HalfBufferB;
-extern bool DmaActive;  // a DSP DMA transfer is running
-extern bool AuxFlagA;
-extern std::uint16_t DspCommandPort;
-extern std::uint16_t DspStatusPort;
-extern FarAddress InDosFlag;
-extern RegisterBlock DosRegisters;  // the registers through which the unit calls DOS
-extern std::uint16_t PspSegment;
-extern bool AuxFlagB;
-extern std::uint8_t IrqVector;
-extern FarAddress SavedIrqHandler;  // what was on IrqVector before the card's handler
-extern std::uint8_t PicMaskPort;    // mask register of the interrupt controller
-extern std::uint8_t IrqMaskBit;     // the bit of the card's IRQ line
-extern ExitProcedure PreviousExitHook;
+  // Variables; they hold zero, false or none at program start.
+  std::byte* HalfBufferA = nullptr;  // 16,384 bytes on a 16-byte boundary, or none
+  std::byte* HalfBufferB = nullptr;
+  bool DmaActive = false;  // a DSP DMA transfer is running
+  bool AuxFlagA = false;
+  std::uint16_t DspCommandPort = 0;
+  std::uint16_t DspStatusPort = 0;
+  FarAddress InDosFlag;
+  RegisterBlock DosRegisters;  // the registers through which the unit calls DOS
+  std::uint16_t PspSegment = 0;
+  bool AuxFlagB = false;
+  std::uint8_t IrqVector = 0;
+  FarAddress SavedIrqHandler;    // what was on IrqVector before the card's handler
+  std::uint8_t PicMaskPort = 0;  // mask register of the interrupt controller
+  std::uint8_t IrqMaskBit = 0;   // the bit of the card's IRQ line
+  ExitProcedure PreviousExitHook = nullptr;
+};
+
+extern SoundUnitState SoundUnit;
+
+inline std::uint16_t& BufSize = SoundUnit.BufSize;
+inline bool& IrqInstalled = SoundUnit.IrqInstalled;
+inline std::byte*& HalfBufferA = SoundUnit.HalfBufferA;
+inline std::byte*& HalfBufferB = SoundUnit.HalfBufferB;
+inline bool& DmaActive = SoundUnit.DmaActive;
+inline bool& AuxFlagA = SoundUnit.AuxFlagA;
+inline std::uint16_t& DspCommandPort = SoundUnit.DspCommandPort;
+inline std::uint16_t& DspStatusPort = SoundUnit.DspStatusPort;
+inline FarAddress& InDosFlag = SoundUnit.InDosFlag;
+inline RegisterBlock& DosRegisters = SoundUnit.DosRegisters;
+inline std::uint16_t& PspSegment = SoundUnit.PspSegment;
+inline bool& AuxFlagB = SoundUnit.AuxFlagB;
+inline std::uint8_t& IrqVector = SoundUnit.IrqVector;
+inline FarAddress& SavedIrqHandler = SoundUnit.SavedIrqHandler;
+inline std::uint8_t& PicMaskPort = SoundUnit.PicMaskPort;
+inline std::uint8_t& IrqMaskBit = SoundUnit.IrqMaskBit;
+inline ExitProcedure& PreviousExitHook = SoundUnit.PreviousExitHook;
+
+// Every variable of the unit back to its value at program start.
+void ResetSoundUnitState();
 
 void SoundUnitInit();
 void SoundExitHook();

@@ -12,7 +12,6 @@
 #include <deque>
 #include <map>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -95,20 +94,6 @@ constexpr std::uint8_t kVector = 0x0D;
 constexpr FarAddress kSavedHandler = {0xF000, 0xFF53};
 constexpr std::size_t kHeapParagraphs = kProgramHeapSize / Heap::kParagraph;
 
-void ResetUnit() {
-  BufSize = 32767;
-  IrqInstalled = false;
-  HalfBufferA = HalfBufferB = nullptr;
-  DmaActive = AuxFlagA = AuxFlagB = false;
-  DspCommandPort = DspStatusPort = 0;
-  InDosFlag = {};
-  DosRegisters = {};
-  PspSegment = 0;
-  IrqVector = PicMaskPort = IrqMaskBit = 0;
-  SavedIrqHandler = {};
-  PreviousExitHook = nullptr;
-}
-
 // Ports and vector of a card as a playback routine would have set them up.
 void WireCard() {
   DspCommandPort = kCommandPort;
@@ -117,10 +102,6 @@ void WireCard() {
   IrqMaskBit = kMaskBit;
   IrqVector = kVector;
   SavedIrqHandler = kSavedHandler;
-}
-
-void EmptyProgramHeap() {
-  ProgramHeap() = Heap(std::span<std::byte>(ProgramHeap().Base(), kProgramHeapSize));
 }
 
 // Takes all of the empty program heap but `bytes`.
@@ -152,16 +133,14 @@ void LaterProcedure() {
 class SoundCardTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetUnit();
-    EmptyProgramHeap();
-    ExitHook = nullptr;
+    ResetSoundUnitState();
+    ResetServicesState();  // the program heap emptied, no exit procedure
     UsePc(pc_);
   }
   void TearDown() override {
     UsePc(HostPc());
-    ExitHook = nullptr;
-    EmptyProgramHeap();
-    ResetUnit();
+    ResetServicesState();
+    ResetSoundUnitState();
   }
 
   RecordingPc pc_;
