@@ -38,15 +38,9 @@ class ConsoleDevice : public ByteSource {
   static constexpr int kDefaultColumns = 80;
 };
 
-// Binds the console to `device` (start-up does this with the terminal; tests with a fake).
+// Binds the console to `device` (start-up does this with the terminal, terminal_device.h; tests
+// with a fake).
 void AttachConsole(ConsoleDevice& device);
-
-// Binds the console to the controlling terminal in raw mode when standard input is a terminal;
-// to standard input and output when it is not, or when the process has no controlling terminal.
-void StartConsole();
-
-// Writes out what is waiting and gives the terminal back as the user had it.
-void CloseConsole();
 
 void ClearScreen();
 void WriteText(std::string_view text);

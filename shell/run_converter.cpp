@@ -3,6 +3,7 @@
 #include "program_arguments.h"
 #include "services.h"
 #include "sound_card.h"
+#include "terminal_device.h"
 
 void RunConverter(int argc, char** argv, const ConverterProgram& program) {
   OpenClosedStandardDescriptors();
