@@ -1,0 +1,15 @@
+# QOB_HARDENING: the protections a distribution builds its programs with: a stack protector,
+# glibc's checked variants of the copy and read functions where a buffer's size is known
+# (_FORTIFY_SOURCE, which needs the optimizer and so is left out of a Debug build), and a
+# relocation table made read-only once all symbols are bound at start-up (RELRO with BIND_NOW).
+# The sanitizer builds go without: _FORTIFY_SOURCE's checked functions hide calls from
+# AddressSanitizer. The compiler may define _FORTIFY_SOURCE already (some distributions'
+# compilers do); -U first keeps one definition.
+option(QOB_HARDENING "Build with a stack protector, _FORTIFY_SOURCE and full RELRO" ON)
+
+if(QOB_HARDENING AND NOT QOB_SANITIZE)
+  add_compile_options(-fstack-protector-strong
+                      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE>"
+                      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
