@@ -12,6 +12,12 @@
 
 namespace {
 
+// The standard handles that were closed when the program started; /dev/null stands in for them.
+bool standInFor[3] = {false, false, false};
+
+// Binds an empty name to the standard handle, or refuses it when the handle was closed.
+void BindStandard(BlockFile& file, int handle, std::uint16_t recordSize);
+
 void FailWithErrno(const BlockFile& file) {
   PendingIoError = ErrorNumberFromErrno(errno, file.Name);
 }
@@ -152,12 +158,31 @@ std::size_t BytesOf(const BlockFile& file, std::uint16_t count) {
   return static_cast<std::size_t>(count) * file.RecordSize;
 }
 
+void BindStandard(BlockFile& file, int handle, std::uint16_t recordSize) {
+  if (standInFor[handle]) {
+    PendingIoError = ErrorNumberFromErrno(EBADF, "");
+    return;
+  }
+  Bind(file, handle, "", recordSize, true);
+}
+
 }  // namespace
+
+void StandInForClosedStandardHandle(int handle) {
+  if (handle < STDIN_FILENO || handle > STDERR_FILENO) {
+    return;
+  }
+  if (::fcntl(handle, F_GETFD) < 0 && errno == EBADF) {
+    // open() takes the lowest free descriptor, which is this one.
+    const int opened = ::open("/dev/null", handle == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    standInFor[handle] = opened == handle;
+  }
+}
 
 void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t recordSize) {
   CloseBeforeReopen(file);
   if (name.empty()) {
-    Bind(file, STDIN_FILENO, name, recordSize, true);
+    BindStandard(file, STDIN_FILENO, recordSize);
     return;
   }
   const int handle = OpenHandle(name, AccessFlags());
@@ -176,7 +201,7 @@ void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t record
 void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize) {
   CloseBeforeReopen(file);
   if (name.empty()) {
-    Bind(file, STDOUT_FILENO, name, recordSize, true);
+    BindStandard(file, STDOUT_FILENO, recordSize);
     return;
   }
   const int handle = OpenForCreate(name);

@@ -16,6 +16,12 @@ struct BlockFile {
   bool IsStandard = false;  // the standard input or output: only ever marked closed
 };
 
+// Opens /dev/null on the standard input, output or error (`handle` 0, 1 or 2) when it is closed,
+// so that no descriptor opened later takes its place, and remembers that it stands in: the
+// standard input or output behind an empty name is then refused with error 6 (invalid handle),
+// as the closed handle would have been, instead of reading nothing or writing the data away.
+void StandInForClosedStandardHandle(int handle);
+
 // Opens an existing file with the access in FileOpenMode, at position 0. An empty name gives the
 // standard input. A directory cannot be opened.
 void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t recordSize);

@@ -1,9 +1,5 @@
 #include "services.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -24,10 +20,7 @@ void IgnoreWriteSignals() {
 
 void OpenClosedStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-      // open() takes the lowest free descriptor, which is this one.
-      ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    }
+    StandInForClosedStandardHandle(fd);
   }
 }
 

@@ -15,7 +15,8 @@
 // The very first step of every program, before anything opens a descriptor: each of the
 // standard input, output and error that is closed is opened on /dev/null, so that no descriptor
 // the program opens later (the break pipe, the terminal, a file) can take a standard one's place
-// and receive what was meant for it. A closed standard input then reads as an empty one.
+// and receive what was meant for it. A closed standard input then reads as an empty one; an
+// empty file name for a closed standard input or output is refused with error 6.
 void OpenClosedStandardDescriptors();
 
 // First step of start-up: the process-wide variables take their initial values and the heap is

@@ -132,14 +132,15 @@ TEST_P(HostTest, ConsoleOnAClosedPipeStillConverts) {
 }
 
 // Started with standard output closed, the program must not let a descriptor of its own (the
-// break pipe, the terminal) take its place: the samples of an empty target name belong to
-// whatever stands for standard output, here nothing.
-TEST_P(HostTest, ClosedStandardOutputTakesAnEmptyTargetName) {
+// break pipe, the terminal) take its place, and must not pretend to have written the samples of
+// an empty target name: the closed handle is refused as invalid (error 6), and no sample byte
+// reaches the screen.
+TEST_P(HostTest, ClosedStandardOutputRefusesAnEmptyTargetName) {
   Put(GetParam().SourceName, GetParam().Source);
   SessionOptions options = Options();
   options.closedDescriptors = {1};
   const Outcome outcome = Converse(Names(""), options);
-  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(outcome.ExitCode, 6);
   EXPECT_THAT(outcome.Screen, testing::StartsWith(Dialogue(GetParam().SourceName, "")));
   EXPECT_THAT(outcome.Screen, testing::Not(testing::HasSubstr(GetParam().Samples.substr(0, 16))));
 }
