@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -199,8 +198,11 @@ TEST_P(SoundUnitInitTest, InstallsTheHookReservesTwoHalfBuffersAndAsksDos) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BufSizes, SoundUnitInitTest,
+                         // 1,009 halves to 504, a multiple of 8, or up to 505, which would
+                         // take 512: it tells rounding down from rounding up.
                          testing::Values(InitCase{"AsTheProgramsHaveIt", 32767, 16384},
-                                         InitCase{"Smaller", 1000, 504}),
+                                         InitCase{"Smaller", 1000, 504},
+                                         InitCase{"OddHalvesDown", 1009, 504}),
                          [](const testing::TestParamInfo<InitCase>& row) {
                            return std::string(row.param.Name);
                          });
@@ -213,16 +215,23 @@ struct ExhaustionCase {
 class SoundUnitInitDeathTest : public SoundCardTest,
                                public testing::WithParamInterface<ExhaustionCase> {};
 
-TEST_P(SoundUnitInitDeathTest, HeapThatCannotSupplyAHalfBufferIs203AndTheHookStillRuns) {
+// An IRQ left installed gives the hook work that shows on standard error: its release comes
+// first, then the procedure it displaced. No DOS query may come before it, since DOS is asked
+// only once both half-buffers are reserved.
+TEST_P(SoundUnitInitDeathTest, HeapThatCannotSupplyAHalfBufferIs203BeforeDosIsAskedAndTheHookRuns) {
   EXPECT_EXIT(
       {
         LeaveFree(GetParam().FreeBytes);
+        WireCard();
+        IrqInstalled = true;
+        pc_.Script(kMaskPort, {0x00}, 0x00);
+        pc_.echoToStderr = true;
         ExitHook = EarlierProcedure;
         SoundUnitInit();
         std::fputs("past start-up ", stderr);
         EndProgram(0);
       },
-      testing::ExitedWithCode(203), "^earlier $");
+      testing::ExitedWithCode(203), "^in 21 out 21 20 dos 25 earlier $");
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeBytes, SoundUnitInitDeathTest,
@@ -379,6 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct PollCase {
   const char* Name;
   std::size_t BusyReads;
+  std::size_t StatusReads;  // before the write, or before giving up
   bool Writes;
 };
 
@@ -388,20 +398,51 @@ TEST_P(DspWriteTest, WritesOnceTheStatusShowsReadyAndGivesUpAfterTheLimit) {
   WireCard();
   pc_.Script(kStatusPort, std::vector<std::uint8_t>(GetParam().BusyReads, 0xFF), 0x00);
   DspWrite(0x5A);
-  std::vector<std::string> expected(std::min<std::size_t>(GetParam().BusyReads + 1, kDspPollLimit),
-                                    "in 22E");
+  std::vector<std::string> expected(GetParam().StatusReads, "in 22E");
   if (GetParam().Writes) {
     expected.emplace_back("out 22C 5A");
   }
   EXPECT_EQ(pc_.log, expected);
 }
 
+// The DSP is given 65,536 status reads to become ready, the bound written out here rather than
+// taken from the unit.
 INSTANTIATE_TEST_SUITE_P(StatusReads, DspWriteTest,
-                         testing::Values(PollCase{"ReadyAtOnce", 0, true},
-                                         PollCase{"BusyThrice", 3, true},
-                                         PollCase{"ReadyOnTheLastPoll", kDspPollLimit - 1, true},
-                                         PollCase{"NeverReadyInTime", kDspPollLimit, false}),
+                         testing::Values(PollCase{"ReadyAtOnce", 0, 1, true},
+                                         PollCase{"BusyThrice", 3, 4, true},
+                                         PollCase{"ReadyOnTheLastPoll", 65535, 65536, true},
+                                         PollCase{"NeverReadyInTime", 65536, 65536, false},
+                                         PollCase{"BusyForLonger", 70000, 65536, false}),
                          [](const testing::TestParamInfo<PollCase>& row) {
+                           return std::string(row.param.Name);
+                         });
+
+// --- MaskIrq ---
+
+struct MaskCase {
+  const char* Name;
+  std::uint8_t Before;  // what the mask register holds
+  std::uint8_t After;   // what is written back, with IrqMaskBit 0x20
+};
+
+class MaskIrqTest : public SoundCardTest, public testing::WithParamInterface<MaskCase> {};
+
+TEST_P(MaskIrqTest, SetsTheIrqBitAndKeepsTheOthers) {
+  WireCard();
+  pc_.Script(kMaskPort, {GetParam().Before}, 0x00);
+  MaskIrq();
+  char written[16];
+  std::snprintf(written, sizeof written, "out 21 %02X", GetParam().After);
+  EXPECT_EQ(pc_.log, (std::vector<std::string>{"in 21", written}));
+}
+
+// With the bit already set, an OR leaves the byte as it was where an XOR would clear the bit and
+// an addition would carry into the next.
+INSTANTIATE_TEST_SUITE_P(Masks, MaskIrqTest,
+                         testing::Values(MaskCase{"NothingMasked", 0x00, 0x20},
+                                         MaskCase{"BitClear", 0x9A, 0xBA},
+                                         MaskCase{"BitAlreadySet", 0xB9, 0xB9}),
+                         [](const testing::TestParamInfo<MaskCase>& row) {
                            return std::string(row.param.Name);
                          });
 
