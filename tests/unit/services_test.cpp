@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "arithmetic.h"
 #include "heap.h"
+#include "io_result.h"
 #include "qob_header.h"
 #include "termination.h"
 
@@ -87,6 +89,39 @@ TEST(RuntimeErrorReport, HasThreeDigitsAndTwoHexNumbers) {
   EXPECT_STREQ(text, "Runtime error 203 at 0000:FFFF.\r\n");
 }
 
+struct LocationCase {
+  const char* Name;
+  const char* File;  // as the compiler names it at the check
+  unsigned Line;
+  const char* Report;
+};
+
+void PrintTo(const LocationCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class ErrorLocationTest : public testing::TestWithParam<LocationCase> {};
+
+// The unit number comes from the file's base name alone, so a check gives the same report in
+// every build, wherever the sources lie, and a report can be traced back to its check.
+TEST_P(ErrorLocationTest, NumbersTheFileByItsBaseNameAndGivesTheLine) {
+  char text[40];
+  FormatRuntimeErrorReport(2, LocationOf(GetParam().File, GetParam().Line), text);
+  EXPECT_STREQ(text, GetParam().Report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, ErrorLocationTest,
+    testing::Values(LocationCase{"FileServices", "/src/shell/block_file.cpp", 0x42,
+                                 "Runtime error 002 at 9C54:0042.\r\n"},
+                    LocationCase{"SameFileBuiltElsewhere", "block_file.cpp", 0x42,
+                                 "Runtime error 002 at 9C54:0042.\r\n"},
+                    LocationCase{"VocConversion", "../vocimport/convert_voc_to_qob.cpp", 0x1234,
+                                 "Runtime error 002 at 3A77:1234.\r\n"},
+                    LocationCase{"Dialogue", "dialogue.cpp", 7,
+                                 "Runtime error 002 at 00A7:0007.\r\n"}),
+    [](const testing::TestParamInfo<LocationCase>& row) { return std::string(row.param.Name); });
+
 TEST(RuntimeErrorReport, LocationsTellChecksApart) {
   const ErrorLocation first = LocationOf(__builtin_FILE(), __builtin_LINE());
   const ErrorLocation second = LocationOf(__builtin_FILE(), __builtin_LINE());
@@ -94,22 +129,27 @@ TEST(RuntimeErrorReport, LocationsTellChecksApart) {
   EXPECT_NE(first.Line, second.Line);
 }
 
+// Each procedure shows the pending error it finds, and the first leaves one behind.
 void SecondProcedure() {
-  std::fputs("second ", stderr);
+  std::fprintf(stderr, "second %u ", static_cast<unsigned>(PendingIoError));
 }
 
 void FirstProcedure() {
-  std::fputs("first ", stderr);
+  std::fprintf(stderr, "first %u ", static_cast<unsigned>(PendingIoError));
+  PendingIoError = kErrorDiskFull;
   ExitHook = SecondProcedure;  // what it found in the slot when it was installed
 }
 
-TEST(TerminationDeathTest, ExitProceduresRunLastInstalledFirstAndOnce) {
+// An exit procedure that checks its own operations must not be ended by an error left by the
+// failure that ended the run, nor by one the procedure before it left.
+TEST(TerminationDeathTest, ExitProceduresRunLastInstalledFirstOnceEachWithNoPendingError) {
   EXPECT_EXIT(
       {
+        PendingIoError = kErrorReadPastEnd;
         ExitHook = FirstProcedure;
         EndProgram(7);
       },
-      testing::ExitedWithCode(7), "^first second $");
+      testing::ExitedWithCode(7), "^first 0 second 0 $");
 }
 
 TEST(TerminationDeathTest, OnlyTheLowEightBitsReachTheHost) {
