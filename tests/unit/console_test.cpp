@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,38 @@ TEST(ConsoleOutput, WritesTextNumbersAndLineEnds) {
   WriteLineEnd();
   EXPECT_EQ(console.output, "\x1b[H\x1b[2JFrequency:  -50-2147483648N  \r\n");
 }
+
+struct CharCase {
+  const char* Name;
+  std::uint8_t Character;
+  std::string Shown;
+};
+
+void PrintTo(const CharCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class WriteCharTest : public testing::TestWithParam<CharCase> {};
+
+// The four controls the screen acts on pass; any other control code, which a terminal could
+// take for the start of a sequence or act on, is shown as a blank cell.
+TEST_P(WriteCharTest, ShowsOtherControlCodesAsBlanks) {
+  FakeConsole console("", true);
+  AttachConsole(console);
+  WriteChar(GetParam().Character);
+  EXPECT_EQ(console.output, GetParam().Shown);
+}
+
+const CharCase kCharCases[] = {
+    {"Delete", 0x7F, " "},    {"UnitSeparator", 0x1F, " "}, {"CarriageReturn", '\r', "\r"},
+    {"LineFeed", '\n', "\n"}, {"Backspace", '\b', "\b"},    {"Bell", '\a', "\a"},
+    {"Tilde", '~', "~"},      {"HighByte", 0x80, "\x80"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Characters, WriteCharTest, testing::ValuesIn(kCharCases),
+                         [](const testing::TestParamInfo<CharCase>& row) {
+                           return std::string(row.param.Name);
+                         });
 
 TEST(ConsoleOutput, ClearScreenWritesNothingWithoutTerminal) {
   FakeConsole console("", false);

@@ -85,6 +85,10 @@ const DecodeCase kCases[] = {
      "\x1b[200~"
      "a",
      "97"},
+    {"IntermediateBytesAreSwallowed",
+     "\x1b[1 !q"
+     "a",
+     "97"},
     {"BrokenSequenceKeepsEnter", "\x1b[\r", "13"},
     {"Utf8BytesPassThrough", "\xc3\xa4", "195 164"},
     {"CtrlCIsACharacter", "\x03", "3"},
