@@ -271,10 +271,9 @@ TerminalSession::TerminalSession(const SessionOptions& options)
   if (options.program.empty()) {
     throw std::runtime_error("TerminalSession: no program given");
   }
-  if (!terminal_ &&
-      (!options.stdoutPath.empty() || !options.stdinPath.empty() || options.stdinPipe)) {
+  if (!terminal_ && (!options.stdinPath.empty() || options.stdinPipe || options.adjustSettings)) {
     throw std::runtime_error(
-        "TerminalSession: stdoutPath, stdinPath and stdinPipe need a terminal session");
+        "TerminalSession: stdinPath, stdinPipe and adjustSettings need a terminal session");
   }
   if (options.stdinPipe && !options.stdinPath.empty()) {
     throw std::runtime_error("TerminalSession: stdinPipe and stdinPath exclude each other");
@@ -292,6 +291,9 @@ TerminalSession::TerminalSession(const SessionOptions& options)
   Fd childInput, input, output, childOutput;
   if (terminal_) {
     termios settings = LoginTerminalSettings();
+    if (options.adjustSettings) {
+      options.adjustSettings(settings);
+    }
     winsize size{};
     size.ws_row = options.rows;
     size.ws_col = options.columns;
@@ -306,10 +308,6 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     slave = Fd(Settle(openedSlave.Release(), "cannot set up the pty"));
     if (tcgetattr(master.Get(), &initialSettings_) < 0) {
       ThrowSystemError("cannot read the pty settings");
-    }
-    if (!options.stdoutPath.empty()) {
-      stdoutFile = Fd(Settle(open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
-                             ("cannot create " + options.stdoutPath).c_str()));
     }
     if (!options.stdinPath.empty()) {
       stdinFile = Fd(Settle(open(options.stdinPath.c_str(), O_RDONLY),
@@ -326,6 +324,10 @@ TerminalSession::TerminalSession(const SessionOptions& options)
   if (options.stdoutToBrokenPipe) {
     Fd readEnd;
     MakePipe(readEnd, brokenPipe, "cannot create the broken pipe");
+  }
+  if (!options.stdoutPath.empty()) {
+    stdoutFile = Fd(Settle(open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                           ("cannot create " + options.stdoutPath).c_str()));
   }
   Fd statusRead, statusWrite;
   MakePipe(statusRead, statusWrite, "cannot create the status pipe");
@@ -355,7 +357,8 @@ TerminalSession::TerminalSession(const SessionOptions& options)
         ChildFails(statusFd, ChildStage::kRedirection);
       }
     } else if (dup2(childInput.Get(), 0) < 0 || dup2(childOutput.Get(), 1) < 0 ||
-               dup2(childOutput.Get(), 2) < 0) {
+               dup2(childOutput.Get(), 2) < 0 ||
+               (stdoutFile.Get() >= 0 && dup2(stdoutFile.Get(), 1) < 0)) {
       ChildFails(statusFd, ChildStage::kRedirection);
     }
     if (brokenPipe.Get() >= 0 && dup2(brokenPipe.Get(), 1) < 0) {

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +38,9 @@ struct SessionOptions {
   // terminal, so opening /dev/tty fails); its stdin is a pipe fed by Type() and its stdout and
   // stderr share a pipe read into Output().
   bool controllingTerminal = true;
-  // Terminal mode only: when not empty, the child's fd 1 is this file (created or truncated,
-  // mode 0644), while the pty stays its controlling terminal, stdin and stderr.
+  // When not empty, the child's fd 1 is this file (created or truncated, mode 0644). In terminal
+  // mode the pty stays its controlling terminal, stdin and stderr; without a terminal its stderr
+  // stays on the pipe read into Output().
   std::string stdoutPath;
   // Terminal mode only: when not empty, the child's fd 0 is read from this file.
   std::string stdinPath;
@@ -58,6 +60,9 @@ struct SessionOptions {
   std::optional<rlim_t> fileSizeLimit;
   // Variables added to or replaced in the test's environment. TERM is xterm unless set here.
   std::vector<std::pair<std::string, std::string>> environment;
+  // Terminal mode only: applied to the login settings before the pty is created, for a test
+  // that needs the terminal to start in another mode.
+  std::function<void(termios&)> adjustSettings;
   // Window size of the pty.
   unsigned short rows = 25;
   unsigned short columns = 80;

@@ -267,6 +267,25 @@ TEST(TerminalSessionTest, StdoutPathTakesOnlyStandardOutput) {
   EXPECT_EQ(ReadFile(file), "out:abc\n");
 }
 
+TEST(TerminalSessionTest, AdjustedSettingsAreThoseTheChildStartsWith) {
+  SessionOptions options = Shell("stty -a");
+  options.adjustSettings = [](termios& settings) {
+    settings.c_iflag |= ISTRIP | IXOFF;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  };
+  TerminalSession session(options);
+  ASSERT_EQ(session.WaitExit(), 0);
+  std::istringstream words(session.Output());
+  std::set<std::string> modes;
+  for (std::string word; words >> word;) {
+    modes.insert(word);
+  }
+  for (const char* mode : {"istrip", "ixoff", "-echo", "icanon", "ixon"}) {
+    EXPECT_TRUE(modes.count(mode)) << mode;
+  }
+  EXPECT_EQ(session.InitialSettings().c_iflag & (ISTRIP | IXOFF), ISTRIP | IXOFF);
+}
+
 TEST(TerminalSessionTest, StdinPathFeedsStandardInput) {
   TempDirectory directory;
   std::string file = directory / "stdin";
@@ -354,6 +373,28 @@ TEST(NoTerminalSessionTest, ChildHasNoTerminalAndReadsEndOfInputOnCloseInput) {
   EXPECT_EQ(session.WaitExit(), 4);
   EXPECT_EQ(session.Output(), "no-tty\npipe\nabc\nerr\n");
   EXPECT_THROW(session.InitialSettings(), std::runtime_error);
+}
+
+TEST(NoTerminalSessionTest, StdoutPathTakesOnlyStandardOutput) {
+  TempDirectory directory;
+  std::string file = directory / "stdout";
+  WriteFile(file, "old contents that must be truncated\n");
+  SessionOptions options = ShellWithoutTerminal("read x; echo \"out:$x\"; echo \"err:$x\" >&2");
+  options.stdoutPath = file;
+  TerminalSession session(options);
+  session.Type("abc\n");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(session.Output(), "err:abc\n");
+  EXPECT_EQ(ReadFile(file), "out:abc\n");
+}
+
+TEST(NoTerminalSessionTest, TerminalOnlyOptionsAreRefused) {
+  SessionOptions options = ShellWithoutTerminal("exit 0");
+  options.stdinPath = "/dev/null";
+  EXPECT_THROW(TerminalSession{options}, std::runtime_error);
+  options.stdinPath.clear();
+  options.adjustSettings = [](termios&) {};
+  EXPECT_THROW(TerminalSession{options}, std::runtime_error);
 }
 
 TEST(NoTerminalSessionTest, TypingMoreThanThePipesHoldKeepsTheOutputFlowing) {
