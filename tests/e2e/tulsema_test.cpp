@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -338,10 +339,74 @@ INSTANTIATE_TEST_SUITE_P(
             kBanner + kSourcePrompt + "in.wav\r\n" + kTargetPrompt + "old.qob\r\n" + kQuestion}),
     [](const testing::TestParamInfo<BreakCase>& row) { return std::string(row.param.Name); });
 
-TEST_F(TulsemaTest, QuitAndSuspendKeysAreIgnoredAtAPrompt) {
+// The flags raw mode clears, and the ones it keeps, by name: every one left wrong is told.
+struct TerminalFlag {
+  const char* Name;
+  tcflag_t termios::*Field;
+  tcflag_t Mask;
+  bool On;
+};
+
+const TerminalFlag kRawFlags[] = {
+    {"ICRNL", &termios::c_iflag, ICRNL, false},   {"INLCR", &termios::c_iflag, INLCR, false},
+    {"IGNCR", &termios::c_iflag, IGNCR, false},   {"IXON", &termios::c_iflag, IXON, false},
+    {"IXOFF", &termios::c_iflag, IXOFF, false},   {"ISTRIP", &termios::c_iflag, ISTRIP, false},
+    {"OPOST", &termios::c_oflag, OPOST, false},   {"ICANON", &termios::c_lflag, ICANON, false},
+    {"ECHO", &termios::c_lflag, ECHO, false},     {"ECHONL", &termios::c_lflag, ECHONL, false},
+    {"IEXTEN", &termios::c_lflag, IEXTEN, false}, {"ISIG", &termios::c_lflag, ISIG, true},
+};
+
+void ExpectRaw(const termios& settings) {
+  for (const TerminalFlag& flag : kRawFlags) {
+    EXPECT_EQ((settings.*flag.Field & flag.Mask) != 0, flag.On) << flag.Name;
+  }
+  EXPECT_EQ(settings.c_cc[VINTR], 0x03);
+  EXPECT_EQ(settings.c_cc[VQUIT], _POSIX_VDISABLE);
+  EXPECT_EQ(settings.c_cc[VSUSP], _POSIX_VDISABLE);
+  EXPECT_EQ(settings.c_cc[VMIN], 1);
+  EXPECT_EQ(settings.c_cc[VTIME], 0);
+}
+
+// The terminal starts with every flag raw mode clears set, and with a timed read, so that one
+// left as it was shows while the program waits at each of its three inputs. (A pty keeps its
+// characters at 8 bits whatever it is told, so the character size cannot be seen here.)
+TEST_F(TulsemaTest, TerminalIsRawWhileTheDialogueWaitsAndAsBeforeAfterwards) {
+  Put("in.wav", WavFile({1, 8000, 8}, Ramp(10)));
+  Put("old.qob", "previous");
+  SessionOptions options = Options();
+  options.adjustSettings = [](termios& settings) {
+    settings.c_iflag |= INLCR | IGNCR | IXOFF | ISTRIP;
+    settings.c_lflag |= ECHONL;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 5;
+  };
+  TerminalSession session(options);
+  std::size_t seen = 0;
+  for (const Step& step : std::vector<Step>{
+           {kSourcePrompt, "in.wav\r"}, {kTargetPrompt, "old.qob\r"}, {kQuestion, "n"}}) {
+    SCOPED_TRACE(step.WaitFor);
+    ASSERT_TRUE(session.WaitFor(step.WaitFor, std::chrono::seconds(5), seen)) << session.Output();
+    seen = session.Output().find(step.WaitFor, seen) + step.WaitFor.size();
+    ExpectRaw(session.TerminalSettings());
+    session.Type(step.Type);
+  }
+  EXPECT_EQ(session.WaitExit(), 0);
+  const termios now = session.TerminalSettings();
+  const termios before = session.InitialSettings();
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_EQ(now.c_oflag, before.c_oflag);
+  EXPECT_EQ(now.c_cflag, before.c_cflag);
+  EXPECT_EQ(now.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::string(std::begin(now.c_cc), std::end(now.c_cc)),
+            std::string(std::begin(before.c_cc), std::end(before.c_cc)));
+  EXPECT_EQ(Get("old.qob"), "previous");
+}
+
+// Ctrl-S would stop the screen were flow control left on.
+TEST_F(TulsemaTest, QuitSuspendAndStopKeysAreIgnoredAtAPrompt) {
   Put("in.wav", WavFile({1, 8000, 8}, Ramp(10)));
   const Outcome outcome =
-      Converse({{kSourcePrompt, "in\x1c\x1a.wav\r"}, {kTargetPrompt, "out\x1c.qob\r"}});
+      Converse({{kSourcePrompt, "in\x1c\x1a\x13.wav\r"}, {kTargetPrompt, "out\x1c.qob\r"}});
   EXPECT_EQ(outcome.ExitCode, 0);
   EXPECT_EQ(outcome.Screen, Dialogue("in.wav", "out.qob"));
 }
