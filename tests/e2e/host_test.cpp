@@ -1,9 +1,13 @@
 // How the three programs hold up to what a Unix host can do to them: a file-size limit that cuts
-// a write short, pipes closed under them, closed standard descriptors, and signals of every kind,
-// each with the terminal given back as the user had it.
+// a write short, pipes closed under them, a console that cannot write, a source that arrives in
+// pieces, a close that fails, closed standard descriptors, and signals of every kind, each with
+// the terminal given back as the user had it.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -118,17 +122,26 @@ TEST_P(HostTest, TargetOnAClosedPipeEndsWithError32) {
 }
 
 // Without a terminal the console writes to standard output. Console output never fails: what
-// cannot be written is dropped and the conversion goes on.
-TEST_P(HostTest, ConsoleOnAClosedPipeStillConverts) {
+// cannot be written, to a closed pipe (EPIPE) or a full device (ENOSPC), is dropped and the
+// conversion goes on. (A wait of -1: the program hung and was killed.)
+TEST_P(HostTest, ConsoleThatCannotWriteStillConverts) {
   Put(GetParam().SourceName, GetParam().Source);
-  SessionOptions options = Options();
-  options.controllingTerminal = false;
-  options.stdoutToBrokenPipe = true;
-  TerminalSession session(options);
-  session.Type(GetParam().SourceName + "\nout\n");
-  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
-  const std::string target = Get("out");
-  EXPECT_EQ(target.substr(GetParam().TargetPrefix, GetParam().Samples.size()), GetParam().Samples);
+  for (const bool fullDevice : {false, true}) {
+    const std::string target = fullDevice ? "out-full" : "out-pipe";
+    SCOPED_TRACE(target);
+    SessionOptions options = Options();
+    options.controllingTerminal = false;
+    if (fullDevice) {
+      options.stdoutPath = "/dev/full";
+    } else {
+      options.stdoutToBrokenPipe = true;
+    }
+    TerminalSession session(options);
+    session.Type(GetParam().SourceName + "\n" + target + "\n");
+    EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+    EXPECT_EQ(Get(target).substr(GetParam().TargetPrefix, GetParam().Samples.size()),
+              GetParam().Samples);
+  }
 }
 
 // Started with standard output closed, the program must not let a descriptor of its own (the
@@ -186,6 +199,90 @@ TEST_P(HostTest, ReportArrivesWholeThroughInterruptedWrites) {
   EXPECT_EQ(outcome.ExitCode, 101);
   EXPECT_THAT(outcome.Screen, EndsWithReport("101"));
 }
+
+// The close of the target answers EIO after everything was written to it: the run ends with
+// the host's error and the report, before kestrin's summary, and the target keeps its samples.
+TEST_P(HostTest, FailingCloseOfTheTargetIsError162) {
+  Put(GetParam().SourceName, GetParam().Source);
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_CLOSE", "out"}});
+  const Outcome outcome = Converse(Names("out"), options);
+  EXPECT_EQ(outcome.ExitCode, 162);
+  EXPECT_THAT(outcome.Screen, EndsWithReport("162"));
+  EXPECT_THAT(outcome.Screen, testing::Not(testing::HasSubstr("File conversion done")));
+  EXPECT_EQ(Get("out").substr(GetParam().TargetPrefix, GetParam().Samples.size()),
+            GetParam().Samples);
+}
+
+// A source read from a FIFO: a read may deliver fewer bytes than asked for, and the rest must be
+// placed behind them. kestrin and mobrane read their source in one forward pass; tulsema asks
+// for its length, which a FIFO does not have.
+struct FifoCase {
+  const char* Name;
+  const ConverterTexts* Texts;
+  std::string Source;
+  std::string Target;
+  std::vector<std::size_t> Cuts;  // where the source is cut into pieces
+};
+
+void PrintTo(const FifoCase& fifo, std::ostream* out) {
+  *out << fifo.Name;
+}
+
+std::vector<FifoCase> FifoCases() {
+  const std::string samples = Ramp(100);
+  return {
+      // Cut inside the sound block's length field and inside its samples.
+      {"Kestrin",
+       &kKestrin,
+       VocFileHeader() + VocSoundData(131, 0, samples) + kVocTerminator,
+       QobHeaderBytes(0x14, 0, 8000, 1, 100) + samples,
+       {28, 60}},
+      // Cut before the play command in the QOB header and inside the samples.
+      {"Mobrane",
+       &kMobrane,
+       QobHeaderBytes(0x14, 0, 8000, 1, 100) + samples,
+       VocFileHeader() + VocNewSoundData(8000, 1, 0, samples) + kVocTerminator,
+       {5, 80}},
+  };
+}
+
+class HostFifoTest : public ConverterTest, public testing::WithParamInterface<FifoCase> {
+ protected:
+  HostFifoTest() : ConverterTest(*GetParam().Texts) {}
+};
+
+// Each piece is written after a pause, so that the program's read of the header or of a chunk
+// comes back with part of it. The sources are far smaller than a pipe holds: no write waits.
+TEST_P(HostFifoTest, SourceArrivingInPiecesConvertsTheSame) {
+  const std::string fifo = Path("in");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for reading and writing, so that the program's opens never wait for a writer and
+  // its reads wait for the next piece.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  SessionOptions options = Options();
+  options.controllingTerminal = false;
+  TerminalSession session(options);
+  session.Type("in\nout\n");
+  const std::string& source = GetParam().Source;
+  std::vector<std::size_t> ends = GetParam().Cuts;
+  ends.push_back(source.size());
+  std::size_t from = 0;
+  for (const std::size_t end : ends) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(::write(writer, source.data() + from, end - from), static_cast<ssize_t>(end - from));
+    from = end;
+  }
+  ::close(writer);
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_EQ(Get("out"), GetParam().Target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HostFifoTest, testing::ValuesIn(FifoCases()),
+                         [](const testing::TestParamInfo<FifoCase>& row) {
+                           return std::string(row.param.Name);
+                         });
 
 // A transfer that moves part of a chunk and is then refused (EIO) ends with the host's error,
 // 162, not with the 100 or 101 of a file that ended or a disk that was full; nor may the

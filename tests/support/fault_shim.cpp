@@ -7,12 +7,17 @@
 //                              read (write) of that file fails with EIO, once. Later calls work.
 //   FAULT_SHIM_STDOUT=interrupt  Writes to standard output take turns: one fails with EINTR,
 //                              the next moves a single byte.
+//   FAULT_SHIM_CLOSE=name      A close of a file whose base name is `name` releases the
+//                              descriptor and then answers EIO, as the close of a network file
+//                              system does when it cannot store the data it still held.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +25,7 @@ namespace {
 
 using ReadCall = ssize_t (*)(int, void*, std::size_t);
 using WriteCall = ssize_t (*)(int, const void*, std::size_t);
+using CloseCall = int (*)(int);
 
 constexpr std::size_t kLargeTransfer = 4096;
 
@@ -38,6 +44,24 @@ bool Chosen(const char* variable, const char* value) {
 bool IsRegularFile(int fd) {
   struct stat status {};
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// True when `fd` is open on a file whose base name FAULT_SHIM_CLOSE gives.
+bool IsFileWhoseCloseFails(int fd) {
+  const char* const failing = std::getenv("FAULT_SHIM_CLOSE");
+  if (failing == nullptr || *failing == '\0') {
+    return false;
+  }
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink(link, path, sizeof path - 1);
+  if (length <= 0) {
+    return false;
+  }
+  path[length] = '\0';
+  const char* const slash = std::strrchr(path, '/');
+  return std::strcmp(slash != nullptr ? slash + 1 : path, failing) == 0;
 }
 
 enum class Answer { kPassThrough, kMoveHalf, kFailWithEio };
@@ -94,4 +118,15 @@ extern "C" ssize_t write(int fd, const void* buffer, std::size_t count) {
     return realWrite(fd, buffer, 1);
   }
   return Answered(PartialFaultAnswer("write", fault, fd, count), realWrite, fd, buffer, count);
+}
+
+extern "C" int close(int fd) {
+  static const auto realClose = reinterpret_cast<CloseCall>(::dlsym(RTLD_NEXT, "close"));
+  const bool fails = IsFileWhoseCloseFails(fd);
+  const int result = realClose(fd);
+  if (fails) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
 }
