@@ -393,6 +393,9 @@ TEST(NoTerminalSessionTest, TerminalOnlyOptionsAreRefused) {
   options.stdinPath = "/dev/null";
   EXPECT_THROW(TerminalSession{options}, std::runtime_error);
   options.stdinPath.clear();
+  options.stdinPipe = true;
+  EXPECT_THROW(TerminalSession{options}, std::runtime_error);
+  options.stdinPipe = false;
   options.adjustSettings = [](termios&) {};
   EXPECT_THROW(TerminalSession{options}, std::runtime_error);
 }
