@@ -19,6 +19,42 @@ TEST(SoundDataRateTest, RoundsTheRealQuotientForEveryTimeConstant) {
   }
 }
 
+// Types 1 and 8 take PlayCommand from Pack, which has no value for 16-bit data: a Pack outside
+// the table keeps the command that was there.
+TEST(PlaybackSettingsTest, PackSetsPlayCommandOnlyInsideTheTable) {
+  const struct {
+    std::uint8_t Pack;
+    std::uint8_t PlayCommand;
+  } rows[] = {{0, 0x14}, {1, 0x74}, {2, 0x76}, {3, 0x16}, {4, 0x99}, {5, 0x99}, {255, 0x99}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(int{row.Pack});
+    PlaybackSettings sound;
+    sound.PlayCommand = 0x99;
+    SetFromSoundData(sound, 131, row.Pack);
+    EXPECT_EQ(sound.PlayCommand, row.PlayCommand);
+    PlaybackSettings extended;
+    extended.PlayCommand = 0x99;
+    SetFromExtended(extended, 0x8300, row.Pack, 0);
+    EXPECT_EQ(extended.PlayCommand, row.PlayCommand);
+  }
+}
+
+// Type 9 compares the whole 16-bit Codec; anything outside the table gives 0.
+TEST(PlaybackSettingsTest, CodecSetsPlayCommandByTheWholeWord) {
+  const struct {
+    std::uint16_t Codec;
+    std::uint8_t PlayCommand;
+  } rows[] = {{0, 0x14}, {1, 0x74},   {2, 0x76},   {3, 0x16},   {4, 0xB6},
+              {5, 0},    {0x0100, 0}, {0x0104, 0}, {0x0200, 0}, {0xFFFF, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Codec);
+    PlaybackSettings settings;
+    settings.PlayCommand = 0x99;
+    SetFromNewSoundData(settings, 8000, 1, row.Codec);
+    EXPECT_EQ(settings.PlayCommand, row.PlayCommand);
+  }
+}
+
 std::string SummaryFor(std::uint8_t playCommand) {
   FakeConsole console("");
   AttachConsole(console);
