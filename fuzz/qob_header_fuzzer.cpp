@@ -13,7 +13,6 @@
 #include "io_result.h"
 #include "qob_header.h"
 #include "refusal.h"
-#include "sound_block.h"
 #include "transfer_buffer.h"
 #include "voc_layout.h"
 
@@ -28,17 +27,17 @@ void CheckVocFile(const std::vector<std::uint8_t>& voc, const std::uint8_t* qob,
                     static_cast<std::size_t>(header.DataLength) <= qobSize - kQobHeaderSize,
                 "converted a source shorter than its DataLength");
   const auto dataLength = static_cast<std::uint32_t>(header.DataLength);
-  if (dataLength > kMaxSoundBlockData) {
+  if (dataLength > kMaxNewSoundSamples) {
     return;  // continuation blocks: longer than any input a fuzzer makes
   }
-  constexpr std::size_t kDataAt = kVocHeaderSize + 1 + kSoundBlockFixedPartSize;
+  constexpr std::size_t kDataAt = kVocHeaderSize + 1 + VocFixedPartSize(kVocNewSoundData);
   fuzz::Require(voc.size() == kDataAt + dataLength + 1, "the VOC file's size");
   const VocHeaderBytes vocHeader = PackVocHeader(VocHeader{});
   fuzz::Require(std::equal(vocHeader.begin(), vocHeader.end(), voc.begin()), "the VOC header");
   fuzz::Require(voc[kVocHeaderSize] == kVocNewSoundData, "the block type");
   const std::uint32_t blockLength =
       Read24(std::span<const std::uint8_t, 3>(voc.data() + kVocHeaderSize + 1, 3));
-  fuzz::Require(blockLength == dataLength + kSoundBlockFieldsLength, "the block's length");
+  fuzz::Require(blockLength == dataLength + kVocNewSoundFieldsLength, "the block's length");
   fuzz::Require(
       std::equal(qob + kQobHeaderSize, qob + kQobHeaderSize + dataLength, voc.begin() + kDataAt),
       "the samples");

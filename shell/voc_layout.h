@@ -24,7 +24,9 @@
 //      8  extended                     7   TimeConstant(2) Pack(1) Mode(1)
 //      9  new sound data              15   SampleRate(4) BitsPerSample(1)  BlockLength - 12 samples
 //                                          ChannelCount(1) Codec(2) reserved(4)
-// The fixed part is everything after the type byte up to the data, the length field included.
+// The fixed part is everything after the type byte up to the data, the length field included;
+// it is read and written in one piece, and the field offsets below count from its start (the
+// byte after the type byte). Pack and Codec name a sample coding (sample_coding.h).
 #pragma once
 
 #include <array>
@@ -60,9 +62,20 @@ enum VocBlockType : std::uint8_t {
 };
 
 inline constexpr std::uint8_t kVocBlockTypeCount = 10;
+inline constexpr std::size_t kVocLengthFieldSize = 3;
+
+// The fixed part sizes of the table above, by block type.
+inline constexpr std::array<std::size_t, kVocBlockTypeCount> kVocFixedPartSizes = {0, 5, 3, 6, 5,
+                                                                                   3, 5, 3, 7, 15};
+
+// Room for the longest fixed part, that of type 9.
+inline constexpr std::size_t kVocLargestFixedPart = 15;
+using VocFixedPart = std::array<std::uint8_t, kVocLargestFixedPart>;
 
 // Size of the fixed part of a block of the given type (0 to 9), length field included.
-std::size_t VocFixedPartSize(std::uint8_t blockType);
+constexpr std::size_t VocFixedPartSize(std::uint8_t blockType) {
+  return blockType < kVocBlockTypeCount ? kVocFixedPartSizes[blockType] : 0;
+}
 
 // The largest value a 24-bit BlockLength can hold.
 inline constexpr std::uint32_t kMaxVocBlockLength = 0xFFFFFF;
@@ -72,6 +85,46 @@ std::uint32_t Read24(std::span<const std::uint8_t, 3> bytes);
 
 // Stores the three low-order bytes of `value`, least significant first; the top byte is dropped.
 void Put24(std::uint32_t value, std::span<std::uint8_t, 3> destination);
+
+// The BlockLength at the start of a fixed part.
+std::uint32_t BlockLengthOf(const VocFixedPart& fixedPart);
+
+// The type byte and BlockLength of a block, as written in front of its fields or data.
+using VocBlockStart = std::array<std::uint8_t, 1 + kVocLengthFieldSize>;
+VocBlockStart PackBlockStart(std::uint8_t blockType, std::uint32_t blockLength);
+
+// Type 1, sound data.
+struct VocSoundDataFields {
+  std::uint32_t BlockLength = 0;
+  std::uint8_t TimeConstant = 0;
+  std::uint8_t Pack = 0;
+};
+VocSoundDataFields UnpackSoundData(const VocFixedPart& fixedPart);
+
+// Type 8, extended.
+struct VocExtendedFields {
+  std::uint32_t BlockLength = 0;
+  std::uint16_t TimeConstant = 0;
+  std::uint8_t Pack = 0;
+  std::uint8_t Mode = 0;
+};
+VocExtendedFields UnpackExtended(const VocFixedPart& fixedPart);
+
+// Type 9, new sound data. BlockLength counts the 12 field bytes as well as the samples, so one
+// block holds at most 16,777,203 sample bytes; the reserved bytes are written as 0 and never read.
+inline constexpr std::uint32_t kVocNewSoundFieldsLength =
+    kVocFixedPartSizes[kVocNewSoundData] - kVocLengthFieldSize;
+inline constexpr std::uint32_t kMaxNewSoundSamples = kMaxVocBlockLength - kVocNewSoundFieldsLength;
+
+struct VocNewSoundFields {
+  std::uint32_t BlockLength = 0;
+  std::uint32_t SampleRate = 0;  // samples per second of one channel
+  std::uint8_t BitsPerSample = 0;
+  std::uint8_t ChannelCount = 0;  // 1 mono, 2 stereo
+  std::uint16_t Codec = 0;
+};
+VocFixedPart PackNewSoundData(const VocNewSoundFields& fields);
+VocNewSoundFields UnpackNewSoundData(const VocFixedPart& fixedPart);
 
 // The coding table: VOC sample codings and the DSP output command a QOB file keeps for them.
 //   Pack  Codec  coding                PlayCommand

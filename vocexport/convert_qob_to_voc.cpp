@@ -10,7 +10,6 @@
 #include "qob_header.h"
 #include "refusal.h"
 #include "services.h"
-#include "sound_block.h"
 #include "voc_layout.h"
 
 namespace {
@@ -41,9 +40,10 @@ std::uint32_t DataLengthOf(const QobHeader& header) {
 
 // The channel mode comes from Stereo alone, never from Channels. Rate is the rate of all
 // channels together, so for stereo it is halved to the rate of one; other Stereo values keep it.
-SoundBlock SoundBlockFor(const QobHeader& header, std::uint16_t codec, std::uint32_t dataLength) {
-  SoundBlock block;
-  block.DataLength = std::min(dataLength, kMaxSoundBlockData);
+VocNewSoundFields SoundBlockFor(const QobHeader& header, std::uint16_t codec,
+                                std::uint32_t blockData) {
+  VocNewSoundFields block;
+  block.BlockLength = blockData + kVocNewSoundFieldsLength;
   block.SampleRate = header.Rate;
   if (header.Stereo == 1) {
     block.SampleRate /= 2;
@@ -54,13 +54,13 @@ SoundBlock SoundBlockFor(const QobHeader& header, std::uint16_t codec, std::uint
   return block;
 }
 
-void WriteVocStart(BlockFile& target, const SoundBlock& block) {
+void WriteVocStart(BlockFile& target, const VocNewSoundFields& block) {
   const VocHeaderBytes header = PackVocHeader(VocHeader{});
   CheckedWriteBlock(target, header.data(), kVocHeaderSize);
   const std::uint8_t blockType = kVocNewSoundData;
   CheckedWriteBlock(target, &blockType, 1);
-  const SoundBlockFixedPart fixedPart = PackSoundBlockFixedPart(block);
-  CheckedWriteBlock(target, fixedPart.data(), kSoundBlockFixedPartSize);
+  const VocFixedPart fixedPart = PackNewSoundData(block);
+  CheckedWriteBlock(target, fixedPart.data(), VocFixedPartSize(kVocNewSoundData));
 }
 
 // Sample bytes not yet written, and how many more of them the block being written holds.
@@ -76,8 +76,8 @@ void PlaceChunk(BlockFile& target, const std::uint8_t* bytes, std::uint16_t coun
                 SampleSpace& space) {
   while (count > 0) {
     if (space.RoomInBlock == 0) {
-      space.RoomInBlock = std::min(space.Unwritten, kMaxContinuationData);
-      const ContinuationHeader header = PackContinuationHeader(space.RoomInBlock);
+      space.RoomInBlock = std::min(space.Unwritten, kMaxVocBlockLength);
+      const VocBlockStart header = PackBlockStart(kVocSoundContinuation, space.RoomInBlock);
       CheckedWriteBlock(target, header.data(), static_cast<std::uint16_t>(header.size()));
     }
     const auto piece =
@@ -117,10 +117,12 @@ void ConvertQobToVoc(std::string sourceName, std::string targetName) {
   const QobHeader header = ReadQobHeader(source);
   const std::uint16_t codec = CodecFor(header);
   const std::uint32_t dataLength = DataLengthOf(header);
-  const SoundBlock block = SoundBlockFor(header, codec, dataLength);
+  // Data beyond what one new-sound-data block holds goes on in continuation blocks.
+  const std::uint32_t blockData = std::min(dataLength, kMaxNewSoundSamples);
+  const VocNewSoundFields block = SoundBlockFor(header, codec, blockData);
   CheckedCreateFile(target, targetName, 1);
   WriteVocStart(target, block);
-  CopySamples(source, target, transferBuffer, SampleSpace{dataLength, block.DataLength});
+  CopySamples(source, target, transferBuffer, SampleSpace{dataLength, blockData});
   WriteTerminator(target);
   CheckedCloseBlockFile(source);
   CheckedCloseBlockFile(target);

@@ -1,14 +1,11 @@
 #include "voc_blocks.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "block_report.h"
-#include "little_endian.h"
 #include "refusal.h"
 #include "sample_copy.h"
 #include "services.h"
@@ -16,42 +13,24 @@
 
 namespace {
 
-// The fixed part of a block, read in one piece right behind its type byte: the 3-byte
-// BlockLength, then the block's own fields. Type 9 has the longest, 15 bytes.
-using FixedPart = std::array<std::uint8_t, 15>;
-constexpr std::size_t kLengthFieldSize = 3;
-
-// Field offsets within the fixed part.
-constexpr std::size_t kSoundTimeConstantAt = 3;  // type 1
-constexpr std::size_t kSoundPackAt = 4;
-constexpr std::size_t kExtendedTimeConstantAt = 3;  // type 8
-constexpr std::size_t kExtendedPackAt = 5;
-constexpr std::size_t kExtendedModeAt = 6;
-constexpr std::size_t kNewSampleRateAt = 3;  // type 9
-constexpr std::size_t kNewChannelCountAt = 8;
-constexpr std::size_t kNewCodecAt = 9;
-
 std::uint8_t ReadBlockType(VocConversion& c) {
   std::uint8_t blockType = 0;
   CheckedReadBlock(c.Source, &blockType, 1);
   return blockType;
 }
 
-FixedPart ReadFixedPart(VocConversion& c, std::uint8_t blockType) {
-  FixedPart fields{};
+// The fixed part of a block, read in one piece right behind its type byte.
+VocFixedPart ReadFixedPart(VocConversion& c, std::uint8_t blockType) {
+  VocFixedPart fields{};
   CheckedReadBlock(c.Source, fields.data(),
                    static_cast<std::uint16_t>(VocFixedPartSize(blockType)));
   return fields;
 }
 
-std::uint32_t BlockLengthOf(const FixedPart& fields) {
-  return Read24(std::span<const std::uint8_t, 3>(fields.data(), kLengthFieldSize));
-}
-
 // BlockLength counts the block's fields as well as its samples; a length too short to hold the
 // fields would leave a negative count, so such a block is refused.
 std::uint32_t SampleCountOf(VocConversion& c, std::uint8_t blockType, std::uint32_t blockLength) {
-  const std::size_t fieldSize = VocFixedPartSize(blockType) - kLengthFieldSize;
+  const std::size_t fieldSize = VocFixedPartSize(blockType) - kVocLengthFieldSize;
   if (blockLength < fieldSize) {
     CloseOpenLine(c);
     RefuseConversion("Block Type " + std::to_string(blockType) +
@@ -64,16 +43,15 @@ std::uint32_t SampleCountOf(VocConversion& c, std::uint8_t blockType, std::uint3
 // set them already. The count shown is BlockLength, the two field bytes included.
 void ConvertSoundData(VocConversion& c) {
   WriteOpenText(c, "Converting Block Type 1.");
-  const FixedPart fields = ReadFixedPart(c, kVocSoundData);
+  const VocSoundDataFields fields = UnpackSoundData(ReadFixedPart(c, kVocSoundData));
   if (c.ExtendedPending) {
     c.ExtendedPending = false;
   } else {
-    SetFromSoundData(c.Settings, fields[kSoundTimeConstantAt], fields[kSoundPackAt]);
+    SetFromSoundData(c.Settings, fields.TimeConstant, fields.Pack);
   }
-  const std::uint32_t blockLength = BlockLengthOf(fields);
-  TakeSamples(c, SampleCountOf(c, kVocSoundData, blockLength));
+  TakeSamples(c, SampleCountOf(c, kVocSoundData, fields.BlockLength));
   EndReportLine(c);
-  WriteCountLine(c, "Block Type 1: ", blockLength, " bytes converted.");
+  WriteCountLine(c, "Block Type 1: ", fields.BlockLength, " bytes converted.");
 }
 
 // Type 2: more samples in the settings already in force.
@@ -102,21 +80,19 @@ void SkipText(VocConversion& c) {
 void ReadExtended(VocConversion& c) {
   WriteReportLine(c, "An extended block was found (8), reading data...");
   c.ExtendedPending = true;
-  const FixedPart fields = ReadFixedPart(c, kVocExtended);
-  SetFromExtended(c.Settings, GetLe16(fields, kExtendedTimeConstantAt), fields[kExtendedPackAt],
-                  fields[kExtendedModeAt]);
+  const VocExtendedFields fields = UnpackExtended(ReadFixedPart(c, kVocExtended));
+  SetFromExtended(c.Settings, fields.TimeConstant, fields.Pack, fields.Mode);
 }
 
 // Type 9: rate, channel count and codec of its own; a type 8 block still pending stays so.
 void ConvertNewSoundData(VocConversion& c) {
   WriteOpenText(c, "Converting Block 9.");
-  const FixedPart fields = ReadFixedPart(c, kVocNewSoundData);
-  SetFromNewSoundData(c.Settings, GetLe32(fields, kNewSampleRateAt), fields[kNewChannelCountAt],
-                      GetLe16(fields, kNewCodecAt));
+  const VocNewSoundFields fields = UnpackNewSoundData(ReadFixedPart(c, kVocNewSoundData));
+  SetFromNewSoundData(c.Settings, fields.SampleRate, fields.ChannelCount, fields.Codec);
   if (c.Settings.PlayCommand == kPlayCommand16BitPcm) {
     WriteReportLine(c, "HA! Sixteen Bit DAC found!");
   }
-  const std::uint32_t sampleCount = SampleCountOf(c, kVocNewSoundData, BlockLengthOf(fields));
+  const std::uint32_t sampleCount = SampleCountOf(c, kVocNewSoundData, fields.BlockLength);
   TakeSamples(c, sampleCount);
   EndReportLine(c);
   WriteCountLine(c, "Block Type 9: ", sampleCount, " bytes converted.");

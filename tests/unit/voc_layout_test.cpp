@@ -36,6 +36,37 @@ TEST(VocLayoutTest, FixedPartSizesIncludeTheLengthField) {
   }
 }
 
+// Every field holds a value no other field does, so a field at a wrong offset shows.
+TEST(VocLayoutTest, NewSoundDataFieldsStandAtTheirOffsets) {
+  const VocFixedPart bytes = {0x0C, 0x0B, 0x0A, 0x44, 0xAC, 0x01, 0x02, 0x10,
+                              0x02, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00};
+  const VocNewSoundFields fields = UnpackNewSoundData(bytes);
+  EXPECT_EQ(fields.BlockLength, 0x0A0B0Cu);
+  EXPECT_EQ(fields.SampleRate, 0x0201AC44u);
+  EXPECT_EQ(fields.BitsPerSample, 16);
+  EXPECT_EQ(fields.ChannelCount, 2);
+  EXPECT_EQ(fields.Codec, 0x0104);
+  EXPECT_EQ(PackNewSoundData(fields), bytes);
+  EXPECT_EQ(VocFixedPartSize(kVocNewSoundData), bytes.size());
+}
+
+TEST(VocLayoutTest, SoundDataAndExtendedFieldsStandAtTheirOffsets) {
+  const VocSoundDataFields sound = UnpackSoundData({0x0C, 0x0B, 0x0A, 0xA6, 0x03});
+  EXPECT_EQ(sound.BlockLength, 0x0A0B0Cu);
+  EXPECT_EQ(sound.TimeConstant, 0xA6);
+  EXPECT_EQ(sound.Pack, 3);
+  const VocExtendedFields extended = UnpackExtended({0x04, 0x00, 0x00, 0x01, 0xE7, 0x02, 0x05});
+  EXPECT_EQ(extended.BlockLength, 4u);
+  EXPECT_EQ(extended.TimeConstant, 0xE701);
+  EXPECT_EQ(extended.Pack, 2);
+  EXPECT_EQ(extended.Mode, 5);
+}
+
+TEST(VocLayoutTest, BlockStartIsTheTypeByteAndTheLength) {
+  EXPECT_EQ(PackBlockStart(kVocSoundContinuation, 0x0A0B0C),
+            (VocBlockStart{0x02, 0x0C, 0x0B, 0x0A}));
+}
+
 TEST(VocLayoutTest, CodingTableGoesBothWays) {
   const std::uint8_t commands[] = {0x14, 0x74, 0x76, 0x16, 0xB6};
   for (std::uint16_t codec = 0; codec < 5; ++codec) {
