@@ -14,6 +14,7 @@
 #include "little_endian.h"
 #include "qob_header.h"
 #include "refusal.h"
+#include "sample_coding.h"
 #include "transfer_buffer.h"
 
 namespace {

@@ -20,7 +20,6 @@
 
 inline constexpr std::size_t kQobHeaderSize = 47;
 inline constexpr std::uint16_t kQobVersion = 1;
-inline constexpr std::uint8_t kPlayCommand8BitPcm = 0x14;
 
 // The most the 16-bit Rate and the signed 32-bit DataLength can hold.
 inline constexpr std::uint32_t kMaxQobRate = 65535;

@@ -1,26 +1,10 @@
 #include "voc_layout.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "little_endian.h"
 
 namespace {
-
-struct Coding {
-  std::uint16_t Codec;
-  std::uint8_t PlayCommand;
-};
-
-// Pack values are the codec numbers 0 to 3; 16-bit data has no Pack value.
-constexpr Coding kCodings[] = {
-    {0, 0x14},
-    {1, kPlayCommand4BitAdpcm},
-    {2, kPlayCommand26BitAdpcm},
-    {3, kPlayCommand2BitAdpcm},
-    {4, kPlayCommand16BitPcm},
-};
-constexpr std::uint16_t kLastPack = 3;
 
 // VocHeader.
 constexpr std::size_t kIdentifierAt = 0;
@@ -123,30 +107,4 @@ VocNewSoundFields UnpackNewSoundData(const VocFixedPart& fixedPart) {
   fields.ChannelCount = fixedPart[kNewChannelCountAt];
   fields.Codec = GetLe16(fixedPart, kNewCodecAt);
   return fields;
-}
-
-std::optional<std::uint8_t> PlayCommandForPack(std::uint8_t pack) {
-  if (pack > kLastPack) {
-    return std::nullopt;
-  }
-  return PlayCommandForCodec(pack);
-}
-
-std::optional<std::uint8_t> PlayCommandForCodec(std::uint16_t codec) {
-  const auto coding = std::find_if(std::begin(kCodings), std::end(kCodings),
-                                   [codec](const Coding& c) { return c.Codec == codec; });
-  if (coding == std::end(kCodings)) {
-    return std::nullopt;
-  }
-  return coding->PlayCommand;
-}
-
-std::optional<std::uint16_t> CodecForPlayCommand(std::uint8_t playCommand) {
-  const auto coding =
-      std::find_if(std::begin(kCodings), std::end(kCodings),
-                   [playCommand](const Coding& c) { return c.PlayCommand == playCommand; });
-  if (coding == std::end(kCodings)) {
-    return std::nullopt;
-  }
-  return coding->Codec;
 }

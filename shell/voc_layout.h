@@ -32,7 +32,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 inline constexpr std::size_t kVocHeaderSize = 26;
@@ -125,19 +124,3 @@ struct VocNewSoundFields {
 };
 VocFixedPart PackNewSoundData(const VocNewSoundFields& fields);
 VocNewSoundFields UnpackNewSoundData(const VocFixedPart& fixedPart);
-
-// The coding table: VOC sample codings and the DSP output command a QOB file keeps for them.
-//   Pack  Codec  coding                PlayCommand
-//      0      0  8-bit unsigned PCM    0x14
-//      1      1  4-bit ADPCM           0x74
-//      2      2  2.6-bit ADPCM         0x76
-//      3      3  2-bit ADPCM           0x16
-//      -      4  16-bit signed PCM     0xB6
-inline constexpr std::uint8_t kPlayCommand4BitAdpcm = 0x74;
-inline constexpr std::uint8_t kPlayCommand26BitAdpcm = 0x76;
-inline constexpr std::uint8_t kPlayCommand2BitAdpcm = 0x16;
-inline constexpr std::uint8_t kPlayCommand16BitPcm = 0xB6;
-
-std::optional<std::uint8_t> PlayCommandForPack(std::uint8_t pack);
-std::optional<std::uint8_t> PlayCommandForCodec(std::uint16_t codec);
-std::optional<std::uint16_t> CodecForPlayCommand(std::uint8_t playCommand);

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "export_coding.h"
 #include "qob_header.h"
 #include "refusal.h"
+#include "sample_coding.h"
 #include "services.h"
 #include "voc_layout.h"
 
@@ -21,13 +21,13 @@ QobHeader ReadQobHeader(BlockFile& source) {
 }
 
 // A file whose blocks would claim a coding they do not hold is no conversion at all.
-std::uint16_t CodecFor(const QobHeader& header) {
-  const std::optional<std::uint16_t> codec = CodecOf(header.PlayCommand);
-  if (!codec) {
+SampleCoding CodingFor(const QobHeader& header) {
+  const std::optional<SampleCoding> coding = CodingOfPlayCommand(header.PlayCommand);
+  if (!coding) {
     RefuseConversion("Unknown sound coding in QOB file (play command " +
                      std::to_string(header.PlayCommand) + ").");
   }
-  return *codec;
+  return *coding;
 }
 
 // DataLength is a signed count; with its top bit set it counts nothing.
@@ -40,7 +40,7 @@ std::uint32_t DataLengthOf(const QobHeader& header) {
 
 // The channel mode comes from Stereo alone, never from Channels. Rate is the rate of all
 // channels together, so for stereo it is halved to the rate of one; other Stereo values keep it.
-VocNewSoundFields SoundBlockFor(const QobHeader& header, std::uint16_t codec,
+VocNewSoundFields SoundBlockFor(const QobHeader& header, const SampleCoding& coding,
                                 std::uint32_t blockData) {
   VocNewSoundFields block;
   block.BlockLength = blockData + kVocNewSoundFieldsLength;
@@ -48,9 +48,9 @@ VocNewSoundFields SoundBlockFor(const QobHeader& header, std::uint16_t codec,
   if (header.Stereo == 1) {
     block.SampleRate /= 2;
   }
-  block.BitsPerSample = BitsPerSampleOf(codec);
+  block.BitsPerSample = coding.BitsPerSample;
   block.ChannelCount = static_cast<std::uint8_t>(header.Stereo + 1);
-  block.Codec = codec;
+  block.Codec = coding.Codec;
   return block;
 }
 
@@ -115,11 +115,11 @@ void ConvertQobToVoc(std::string sourceName, std::string targetName) {
   // The header is read and judged before the target is created, so that a short or refused
   // source leaves an existing target as it was.
   const QobHeader header = ReadQobHeader(source);
-  const std::uint16_t codec = CodecFor(header);
+  const SampleCoding coding = CodingFor(header);
   const std::uint32_t dataLength = DataLengthOf(header);
   // Data beyond what one new-sound-data block holds goes on in continuation blocks.
   const std::uint32_t blockData = std::min(dataLength, kMaxNewSoundSamples);
-  const VocNewSoundFields block = SoundBlockFor(header, codec, blockData);
+  const VocNewSoundFields block = SoundBlockFor(header, coding, blockData);
   CheckedCreateFile(target, targetName, 1);
   WriteVocStart(target, block);
   CopySamples(source, target, transferBuffer, SampleSpace{dataLength, blockData});

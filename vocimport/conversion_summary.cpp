@@ -1,26 +1,9 @@
 #include "conversion_summary.h"
 
-#include <algorithm>
-#include <iterator>
-
+#include "sample_coding.h"
 #include "services.h"
-#include "voc_layout.h"
 
 namespace {
-
-struct CodingName {
-  std::uint8_t PlayCommand;
-  std::string_view Name;
-};
-
-// The reference-byte commands (0x75, 0x77, 0x17) are never stored by a conversion; they are
-// named all the same, for QOB files written otherwise.
-constexpr CodingName kCodingNames[] = {
-    {kPlayCommand8BitPcm, "8 Bit (unpacked)"},   {kPlayCommand4BitAdpcm, "4 Bit (packed)"},
-    {0x75, "4 Bit w/Reference Byte (packed)"},   {kPlayCommand26BitAdpcm, "2.6 Bit (packed)"},
-    {0x77, "2.6 Bit w/Reference Byte (packed)"}, {kPlayCommand2BitAdpcm, "2 Bit (packed)"},
-    {0x17, "2 Bit w/Reference Byte (packed)"},
-};
 
 constexpr std::string_view kRule = "***************************************************";
 static_assert(kRule.size() == 51);
@@ -37,16 +20,6 @@ void WriteMode(std::uint8_t stereo) {
 }
 
 }  // namespace
-
-std::optional<std::string_view> PlayCommandName(std::uint8_t playCommand) {
-  const auto entry =
-      std::find_if(std::begin(kCodingNames), std::end(kCodingNames),
-                   [playCommand](const CodingName& c) { return c.PlayCommand == playCommand; });
-  if (entry == std::end(kCodingNames)) {
-    return std::nullopt;
-  }
-  return entry->Name;
-}
 
 void WriteSummary(QobHeader header) {
   CheckedWriteLine("File conversion done...");

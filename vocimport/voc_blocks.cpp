@@ -7,6 +7,7 @@
 
 #include "block_report.h"
 #include "refusal.h"
+#include "sample_coding.h"
 #include "sample_copy.h"
 #include "services.h"
 #include "voc_layout.h"

@@ -6,6 +6,7 @@
 #include "little_endian.h"
 #include "qob_header.h"
 #include "refusal.h"
+#include "sample_coding.h"
 #include "services.h"
 
 namespace {

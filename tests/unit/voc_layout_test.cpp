@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "sample_coding.h"
+
 namespace {
 
 TEST(VocLayoutTest, HeaderIsTheTwentySixBytesTheConvertersWrite) {
@@ -67,17 +69,20 @@ TEST(VocLayoutTest, BlockStartIsTheTypeByteAndTheLength) {
             (VocBlockStart{0x02, 0x0C, 0x0B, 0x0A}));
 }
 
-TEST(VocLayoutTest, CodingTableGoesBothWays) {
+TEST(SampleCodingTest, CodingTableGoesBothWays) {
   const std::uint8_t commands[] = {0x14, 0x74, 0x76, 0x16, 0xB6};
   for (std::uint16_t codec = 0; codec < 5; ++codec) {
     EXPECT_EQ(PlayCommandForCodec(codec), commands[codec]);
-    EXPECT_EQ(CodecForPlayCommand(commands[codec]), codec);
+    EXPECT_EQ(CodingOfPlayCommand(commands[codec])->Codec, codec);
   }
   EXPECT_EQ(PlayCommandForPack(3), 0x16);
   EXPECT_EQ(PlayCommandForPack(4), std::nullopt);  // no Pack value for 16-bit data
   EXPECT_EQ(PlayCommandForCodec(0x0200), std::nullopt);
-  EXPECT_EQ(CodecForPlayCommand(0x75), std::nullopt);
-  EXPECT_EQ(CodecForPlayCommand(0x00), std::nullopt);
+  EXPECT_EQ(CodingOfPlayCommand(0x75)->Codec, 1);  // the reference-byte commands
+  EXPECT_EQ(CodingOfPlayCommand(0x77)->Codec, 2);
+  EXPECT_EQ(CodingOfPlayCommand(0x17)->Codec, 3);
+  EXPECT_EQ(CodingOfPlayCommand(0x00), std::nullopt);
+  EXPECT_EQ(CodingOfPlayCommand(0x15), std::nullopt);
 }
 
 }  // namespace
