@@ -18,6 +18,6 @@ if(QOB_SANITIZE)
   # the sanitizers have reshaped it; the warning is unreliable in such builds, and with
   # QOB_WARNINGS_AS_ERRORS it would stop the build.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-Wno-maybe-uninitialized)
+    target_compile_options(qob_warnings INTERFACE -Wno-maybe-uninitialized)
   endif()
 endif()
