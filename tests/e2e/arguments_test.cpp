@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
 #include "temp_directory.h"
 #include "terminal_session.h"
 
@@ -19,23 +20,21 @@ using testing::StartsWith;
 using testsupport::SessionOptions;
 using testsupport::TerminalSession;
 
+using testsupport::ProgramTexts;
+
 struct Program {
   const char* Name;
   const char* Path;
   const char* Converts;  // what --help says it converts
-  const char* Banner;    // first banner line of the dialogue
-  const char* SourcePrompt;
+  const ProgramTexts& Texts;
 };
 
 const Program kTulsema = {"tulsema", TULSEMA_PATH, "converts a WAV file into a QOB file",
-                          "           TULSEMA: WAV to QOB Sound File Converter\r\n",
-                          "Enter in WAV file to be converted: "};
+                          testsupport::kTulsemaTexts};
 const Program kKestrin = {"kestrin", KESTRIN_PATH, "converts a VOC file",
-                          "           KESTRIN: VOC to QOB Sound File Converter\r\n",
-                          "Enter in VOC file to be converted: "};
+                          testsupport::kKestrinTexts};
 const Program kMobrane = {"mobrane", MOBRANE_PATH, "converts a QOB file into a VOC file",
-                          "           MOBRANE: QOB to VOC Sound File Converter\r\n",
-                          "Enter in QOB file to be converted: "};
+                          testsupport::kMobraneTexts};
 
 struct Finished {
   int ExitCode = -1;
@@ -105,7 +104,7 @@ TEST_P(HelpTest, PrintsUsageAndEnds) {
   EXPECT_THAT(run.Output, HasSubstr("asks"));
   EXPECT_THAT(run.Output, EndsWith("man " + std::string(program.Name) + "\n"));
   EXPECT_THAT(run.Output, Not(HasSubstr("\r")));
-  EXPECT_THAT(run.Output, Not(HasSubstr(program.SourcePrompt)));
+  EXPECT_THAT(run.Output, Not(HasSubstr(program.Texts.SourcePrompt)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,9 +123,8 @@ TEST_P(IgnoredArgumentTest, StartsTheDialogue) {
   const Program& program = *GetParam().Of;
   const Finished run = RunWithoutTerminal(program, GetParam().Arguments, "\n");
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Output, std::string(program.Banner) +
-                            "                            QOB Sound Tools 1.0             \r\n" +
-                            program.SourcePrompt + "\r\nSource File Doesn't Exist!\r\n");
+  EXPECT_EQ(run.Output, program.Texts.BannerLine1 + testsupport::kBannerLine2 +
+                            program.Texts.SourcePrompt + "\r\n" + testsupport::kMissing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, IgnoredArgumentTest,

@@ -13,13 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
 #include "temp_directory.h"
 #include "terminal_session.h"
 
+using testsupport::kBannerLine2;
+using testsupport::kClear;
+using testsupport::kMissing;
+using testsupport::kQuestion;
+using testsupport::ProgramTexts;
 using testsupport::SessionOptions;
 using testsupport::TerminalSession;
 
-// The texts by which the three converters differ.
+// One converter: the path of its binary and the texts by which it differs from the others.
 struct ConverterTexts {
   std::string Program;
   std::string Banner;  // both lines, with their line ends
@@ -27,18 +33,11 @@ struct ConverterTexts {
   std::string TargetPrompt;
 };
 
-inline const std::string kBannerLine2 =
-    "                            QOB Sound Tools 1.0             \r\n";
-inline const std::string kClear = "\x1b[H\x1b[2J";
-inline const std::string kQuestion =
-    "File exists! overwrite? ('N' for No, any other key kills it): ";
-inline const std::string kMissing = "Source File Doesn't Exist!\r\n";
 inline const std::string kInterrupt = "\x03";
 
-// tulsema's texts; `program` is the path of its binary.
-inline ConverterTexts TulsemaTexts(const std::string& program) {
-  return {program, "           TULSEMA: WAV to QOB Sound File Converter\r\n" + kBannerLine2,
-          "Enter in WAV file to be converted: ", "Enter in QOB file to convert to: "};
+// The converter whose binary is `program` and whose texts are `texts`.
+inline ConverterTexts TextsOf(const std::string& program, const ProgramTexts& texts) {
+  return {program, texts.BannerLine1 + kBannerLine2, texts.SourcePrompt, texts.TargetPrompt};
 }
 
 struct Step {

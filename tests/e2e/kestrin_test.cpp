@@ -17,12 +17,7 @@
 
 namespace {
 
-const ConverterTexts kKestrin = {
-    PROGRAM_PATH,
-    "           KESTRIN: VOC to QOB Sound File Converter\r\n" + kBannerLine2,
-    "Enter in VOC file to be converted: ",
-    "Enter in QOB file to convert to: ",
-};
+const ConverterTexts kKestrin = TextsOf(PROGRAM_PATH, testsupport::kKestrinTexts);
 
 class KestrinTest : public ConverterTest {
  protected:

@@ -21,12 +21,7 @@
 
 namespace {
 
-const ConverterTexts kMobrane = {
-    PROGRAM_PATH,
-    "           MOBRANE: QOB to VOC Sound File Converter\r\n" + kBannerLine2,
-    "Enter in QOB file to be converted: ",
-    "Enter in VOC file to convert to: ",
-};
+const ConverterTexts kMobrane = TextsOf(PROGRAM_PATH, testsupport::kMobraneTexts);
 
 // The 26 bytes every VOC file written by mobrane opens with.
 const std::string kVocFileHeader(
@@ -427,18 +422,18 @@ void ExpectSameSound(const Reading& actual, const Reading& expected) {
   EXPECT_EQ(actual.Channels, expected.Channels);
 }
 
-const std::string kTulsemaSourcePrompt = "Enter in WAV file to be converted: ";
-const std::string kKestrinSourcePrompt = "Enter in VOC file to be converted: ";
-const std::string kQobTargetPrompt = "Enter in QOB file to convert to: ";
+const ConverterTexts kTulsema = TextsOf(TULSEMA_PATH, testsupport::kTulsemaTexts);
+const ConverterTexts kKestrin = TextsOf(KESTRIN_PATH, testsupport::kKestrinTexts);
 
 class MobranePeerTest : public MobraneTest {
  protected:
   // Runs tulsema or kestrin on two new files in the test directory.
-  Outcome RunSibling(const std::string& program, const std::string& sourcePrompt,
-                     const std::string& source, const std::string& target) {
+  Outcome RunSibling(const ConverterTexts& sibling, const std::string& source,
+                     const std::string& target) {
     SessionOptions options = Options();
-    options.program = program;
-    return Converse({{sourcePrompt, source + "\r"}, {kQobTargetPrompt, target + "\r"}}, options);
+    options.program = sibling.Program;
+    return Converse({{sibling.SourcePrompt, source + "\r"}, {sibling.TargetPrompt, target + "\r"}},
+                    options);
   }
 
   bool Make(const std::string& command) {
@@ -469,9 +464,8 @@ TEST_P(MobraneRoundTripTest, ReadersFindTheSourceSoundInTheVocFile) {
   }
   const std::string source = GetParam().ThroughKestrin ? "in.voc" : "in.wav";
   ASSERT_TRUE(Make(GetParam().MakeSource));
-  const Outcome sibling = GetParam().ThroughKestrin
-                              ? RunSibling(KESTRIN_PATH, kKestrinSourcePrompt, source, "mid.qob")
-                              : RunSibling(TULSEMA_PATH, kTulsemaSourcePrompt, source, "mid.qob");
+  const Outcome sibling = GetParam().ThroughKestrin ? RunSibling(kKestrin, source, "mid.qob")
+                                                    : RunSibling(kTulsema, source, "mid.qob");
   ASSERT_EQ(sibling.ExitCode, 0) << sibling.Screen;
   const Outcome outcome = Convert("mid.qob", "out.voc");
   ASSERT_EQ(outcome.ExitCode, 0) << outcome.Screen;
@@ -562,7 +556,7 @@ TEST_P(MobraneReaderTest, ReadersDecodeExactlyTheQobData) {
 TEST_P(MobraneReaderTest, KestrinReadsTheVocFileBackToTheQobFile) {
   PutSource();
   ASSERT_EQ(Convert("in.qob", "out.voc").ExitCode, 0);
-  const Outcome back = RunSibling(KESTRIN_PATH, kKestrinSourcePrompt, "out.voc", "back.qob");
+  const Outcome back = RunSibling(kKestrin, "out.voc", "back.qob");
   ASSERT_EQ(back.ExitCode, 0) << back.Screen;
   EXPECT_TRUE(SameBytes(Get("back.qob"), Get("in.qob")));
 }

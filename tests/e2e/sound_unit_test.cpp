@@ -14,7 +14,7 @@
 
 namespace {
 
-const ConverterTexts kTulsema = TulsemaTexts(PROGRAM_PATH);
+const ConverterTexts kTulsema = TextsOf(PROGRAM_PATH, testsupport::kTulsemaTexts);
 
 struct WayOut {
   const char* Name;

@@ -30,19 +30,9 @@
 
 namespace {
 
-const ConverterTexts kTulsema = TulsemaTexts(TULSEMA_PATH);
-const ConverterTexts kKestrin = {
-    KESTRIN_PATH,
-    "           KESTRIN: VOC to QOB Sound File Converter\r\n" + kBannerLine2,
-    "Enter in VOC file to be converted: ",
-    "Enter in QOB file to convert to: ",
-};
-const ConverterTexts kMobrane = {
-    MOBRANE_PATH,
-    "           MOBRANE: QOB to VOC Sound File Converter\r\n" + kBannerLine2,
-    "Enter in QOB file to be converted: ",
-    "Enter in VOC file to convert to: ",
-};
+const ConverterTexts kTulsema = TextsOf(TULSEMA_PATH, testsupport::kTulsemaTexts);
+const ConverterTexts kKestrin = TextsOf(KESTRIN_PATH, testsupport::kKestrinTexts);
+const ConverterTexts kMobrane = TextsOf(MOBRANE_PATH, testsupport::kMobraneTexts);
 
 const std::string kPrevious = "previous";
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-const ConverterTexts kTulsema = TulsemaTexts(PROGRAM_PATH);
+const ConverterTexts kTulsema = TextsOf(PROGRAM_PATH, testsupport::kTulsemaTexts);
 const std::string& kBanner = kTulsema.Banner;
 const std::string& kSourcePrompt = kTulsema.SourcePrompt;
 const std::string& kTargetPrompt = kTulsema.TargetPrompt;

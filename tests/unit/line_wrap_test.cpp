@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "fake_console.h"
+#include "program_texts.h"
 #include "screen_model.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_P(LineWrapTest, ScreenShowsPromptAndLineAfterEveryEdit) {
   }
 }
 
-const std::string kSourcePrompt = "Enter in VOC file to be converted: ";
+const std::string kSourcePrompt = testsupport::kKestrinTexts.SourcePrompt;
 const std::string k44 = std::string(44, 'a');
 const std::string kWide = "\xe6\x97\xa5";  // two columns
 const std::string kAcute = "\xcc\x81";     // a combining mark
