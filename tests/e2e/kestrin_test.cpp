@@ -82,13 +82,7 @@ const std::string kPlaceholder = QobHeaderBytes(0, 0, 0, 1, 0);
 
 // A type 9 block whose BlockLength is too short for its own 12 field bytes.
 std::string ShortNewSoundData(std::uint16_t codec) {
-  std::string fields;
-  AppendLe(fields, 8000, 4);
-  AppendLe(fields, 8, 1);
-  AppendLe(fields, 1, 1);
-  AppendLe(fields, codec, 2);
-  AppendLe(fields, 0, 4);
-  return VocBlockWithLength(9, 11, fields);
+  return VocBlockWithLength(9, 11, VocNewSoundFields(8000, 8, 1, codec));
 }
 
 // Time constant 131 and Pack 0, behind a BlockLength too short for them.

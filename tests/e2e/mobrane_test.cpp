@@ -39,20 +39,13 @@ struct BlockFields {
 
 // The type byte and the 15-byte fixed part of a new-sound-data block of `dataLength` samples.
 std::string SoundBlockStart(std::uint32_t dataLength, const BlockFields& fields) {
-  std::string out(1, '\x09');
-  AppendLe(out, dataLength + 12, 3);
-  AppendLe(out, fields.SampleRate, 4);
-  AppendLe(out, fields.BitsPerSample, 1);
-  AppendLe(out, fields.ChannelCount, 1);
-  AppendLe(out, fields.Codec, 2);
-  AppendLe(out, 0, 4);
-  return out;
+  return VocBlockWithLength(9, dataLength + 12,
+                            VocNewSoundFields(fields.SampleRate, fields.BitsPerSample,
+                                              fields.ChannelCount, fields.Codec));
 }
 
 std::string ContinuationStart(std::uint32_t dataLength) {
-  std::string out(1, '\x02');
-  AppendLe(out, dataLength, 3);
-  return out;
+  return VocBlockWithLength(2, dataLength, "");
 }
 
 // The whole VOC file for samples that fit one block.

@@ -96,16 +96,22 @@ inline std::string VocExtended(std::uint16_t timeConstant, std::uint8_t pack, st
   return VocBlock(8, fields);
 }
 
-inline std::string VocNewSoundData(std::uint32_t sampleRate, std::uint8_t channelCount,
-                                   std::uint16_t codec, const std::string& samples,
-                                   std::uint8_t bitsPerSample = 8) {
+// The 12 field bytes of a type 9 block, between its BlockLength and its samples.
+inline std::string VocNewSoundFields(std::uint32_t sampleRate, std::uint8_t bitsPerSample,
+                                     std::uint8_t channelCount, std::uint16_t codec) {
   std::string fields;
   AppendLe(fields, sampleRate, 4);
   AppendLe(fields, bitsPerSample, 1);
   AppendLe(fields, channelCount, 1);
   AppendLe(fields, codec, 2);
   AppendLe(fields, 0, 4);  // reserved
-  return VocBlock(9, fields + samples);
+  return fields;
+}
+
+inline std::string VocNewSoundData(std::uint32_t sampleRate, std::uint8_t channelCount,
+                                   std::uint16_t codec, const std::string& samples,
+                                   std::uint8_t bitsPerSample = 8) {
+  return VocBlock(9, VocNewSoundFields(sampleRate, bitsPerSample, channelCount, codec) + samples);
 }
 
 inline const std::string kVocTerminator(1, '\0');

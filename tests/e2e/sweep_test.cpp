@@ -333,12 +333,7 @@ class VocReading {
                     std::uint8_t bitsPerSample, const std::string& samples,
                     std::optional<std::uint32_t> length = std::nullopt) {
     const std::uint32_t blockLength = length.value_or(Size(samples) + 12);
-    std::string fields;
-    AppendLe(fields, sampleRate, 4);
-    AppendLe(fields, bitsPerSample, 1);
-    AppendLe(fields, channelCount, 1);
-    AppendLe(fields, codec, 2);
-    AppendLe(fields, 0, 4);
+    const std::string fields = VocNewSoundFields(sampleRate, bitsPerSample, channelCount, codec);
     const std::size_t start = Append(VocBlockWithLength(9, blockLength, fields + samples));
     Show(start + 1, "Converting Block 9.");
     const bool sixteenBit = codec == 4;
@@ -631,13 +626,9 @@ TEST(CorruptionSweepTest, WavFilesWithOneByteChanged) {
 // `dataLength` bytes.
 std::string VocStart(std::uint32_t sampleRate, std::uint8_t channelCount, std::uint16_t codec,
                      std::uint8_t bitsPerSample, std::uint32_t dataLength) {
-  std::string fields;
-  AppendLe(fields, sampleRate, 4);
-  AppendLe(fields, bitsPerSample, 1);
-  AppendLe(fields, channelCount, 1);
-  AppendLe(fields, codec, 2);
-  AppendLe(fields, 0, 4);
-  return VocFileHeader() + VocBlockWithLength(9, dataLength + 12, fields);
+  return VocFileHeader() +
+         VocBlockWithLength(9, dataLength + 12,
+                            VocNewSoundFields(sampleRate, bitsPerSample, channelCount, codec));
 }
 
 // 4-bit ADPCM in stereo at 8,000 Hz per channel, then bytes after the data.
