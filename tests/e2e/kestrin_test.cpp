@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "converter_session.h"
+#include "peer_tools.h"
 #include "sound_files.h"
 
 namespace {
@@ -353,16 +354,11 @@ void PrintTo(const ToolCase& c, std::ostream* os) {
   *os << c.Name;
 }
 
-class KestrinToolTest : public KestrinTest, public testing::WithParamInterface<ToolCase> {
- protected:
-  static bool Installed(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-  }
-};
+class KestrinToolTest : public KestrinTest, public testing::WithParamInterface<ToolCase> {};
 
 TEST_P(KestrinToolTest, CopiesTheSamplesOfTheToolsVocFile) {
   const std::string tool = GetParam().Command.substr(0, GetParam().Command.find(' '));
-  if (!Installed(tool)) {
+  if (!HasTool(tool)) {
     GTEST_SKIP() << tool << " is not installed";
   }
   const std::string samples = Ramp(GetParam().SampleBytes);

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -12,11 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "converter_session.h"
+#include "peer_tools.h"
 #include "sound_files.h"
 
 namespace {
@@ -328,18 +327,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------------------------
 // Round trips and real readers.
-
-bool HasTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream directories(path != nullptr ? path : "");
-  std::string directory;
-  while (std::getline(directories, directory, ':')) {
-    if (!directory.empty() && ::access((directory + "/" + name).c_str(), X_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
 
 bool HasPeers() {
   return HasTool("sox") && HasTool("ffmpeg") && HasTool("ffprobe");
