@@ -12,6 +12,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "heap.h"
@@ -27,6 +28,14 @@ void PrintTo(const RegisterBlock& r, std::ostream* os) {
 }
 
 namespace {
+
+// The rows of the parameterised tests below print by their name, in the test listing and in
+// failure messages, rather than as raw bytes.
+template <typename Row>
+requires std::is_same_v<decltype(Row::Name), const char*>
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.Name;
+}
 
 // Logs every port access and DOS call in order: "in 22E", "out 22C D0", "dos 34". A port reads
 // its scripted values first, then its steady value (0xFF unless set).
