@@ -51,8 +51,8 @@ std::string NewSoundReport(std::uint32_t sampleCount, Dac dac = Dac::kEightBit,
 }
 
 const std::string kExtendedLine = "An extended block was found (8), reading data...\r\n";
-const std::string kTerminatorLine = "Block Type 0 encountered, conversion complete...\r\n";
-const std::string kRule = std::string(51, '*') + "\r\n";
+using testsupport::kTerminatorLine;
+using testsupport::Summary;
 
 // What follows "Mode: ", and the name line.
 const std::string kMono = "Mono\r\n";
@@ -63,11 +63,6 @@ const std::string k4Bit = "4 Bit (packed)\r\n";
 const std::string k26Bit = "2.6 Bit (packed)\r\n";
 const std::string k2Bit = "2 Bit (packed)\r\n";
 const std::string kNoName;
-
-std::string Summary(const std::string& mode, const std::string& name, std::uint32_t frequency) {
-  return "File conversion done...\r\n" + kRule + "Mode: " + mode + name +
-         "Frequency:  " + std::to_string(frequency) + " Hz\r\n" + kRule;
-}
 
 std::string RateRefusal(std::uint64_t rate) {
   return "Rate of " + std::to_string(rate) +

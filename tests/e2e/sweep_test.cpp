@@ -235,14 +235,9 @@ void SweepPrefixes(const ConverterTexts& program, const std::string& source,
 // ---------------------------------------------------------------------------------------------
 // kestrin: a VOC file and what reading it does.
 
-const std::string kTerminatorLine = "Block Type 0 encountered, conversion complete...\r\n";
-const std::string kRule = std::string(51, '*') + "\r\n";
+using testsupport::kTerminatorLine;
+using testsupport::Summary;
 const std::string kPlaceholder = QobHeaderBytes(0, 0, 0, 1, 0);
-
-std::string Summary(const std::string& mode, const std::string& name, std::uint32_t frequency) {
-  return "File conversion done...\r\n" + kRule + "Mode: " + mode + "\r\n" + name + "\r\n" +
-         "Frequency:  " + std::to_string(frequency) + " Hz\r\n" + kRule;
-}
 
 std::string ShortBlockLine(int blockType) {
   return "Block Type " + std::to_string(blockType) + " is shorter than its own fields.\r\n";
@@ -444,7 +439,7 @@ struct VocScript {
   Blocks RepeatEnd = [](VocReading& r) { r.RepeatEnd(); };
   Blocks Terminator = [](VocReading& r) {
     r.Terminator(QobHeaderBytes(0x14, 1, 40000, 1, 59),
-                 Summary("Stereo", "8 Bit (unpacked)", 20000));
+                 Summary("Stereo\r\n", "8 Bit (unpacked)\r\n", 20000));
   };
   Blocks AfterTerminator = [](VocReading& r) { r.Unread("\x0B\x0C"); };
 
@@ -496,7 +491,7 @@ const VocCorruption kVocCorruptions[] = {
        s.Continuation = [](VocReading& r) { r.Text(kContinuationSamples); };
        s.Terminator = [](VocReading& r) {
          r.Terminator(QobHeaderBytes(0x14, 1, 40000, 1, 44),
-                      Summary("Stereo", "8 Bit (unpacked)", 20000));
+                      Summary("Stereo\r\n", "8 Bit (unpacked)\r\n", 20000));
        };
      }},
     // No extended block is pending then, so the type 1 block after it sets its own settings.
@@ -505,7 +500,7 @@ const VocCorruption kVocCorruptions[] = {
        s.Extended = [](VocReading& r) { r.SoundData(0x00, 0xE7, std::string("\x00\x01", 2)); };
        s.Terminator = [](VocReading& r) {
          r.Terminator(QobHeaderBytes(0x76, 0, 6410, 1, 61),
-                      Summary("Mono", "2.6 Bit (packed)", 6410));
+                      Summary("Mono\r\n", "2.6 Bit (packed)\r\n", 6410));
        };
      }},
     // Only the standard size of a marker is read, whatever its length says.
@@ -534,7 +529,7 @@ const VocCorruption kVocCorruptions[] = {
        s.RepeatEnd = [](VocReading& r) {
          r.Unread(std::string("\x07\x00\x00", 3));
          r.Terminator(QobHeaderBytes(0x14, 1, 40000, 1, 75),
-                      Summary("Stereo", "8 Bit (unpacked)", 20000));
+                      Summary("Stereo\r\n", "8 Bit (unpacked)\r\n", 20000));
        };
        s.Terminator = [](VocReading& r) { r.Unread(kVocTerminator); };
      }},

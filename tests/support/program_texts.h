@@ -2,6 +2,7 @@
 // a screen: the two banner lines, the prompts for the two names, and the texts they share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace testsupport {
@@ -35,5 +36,17 @@ inline const std::string kClear = "\x1b[H\x1b[2J";
 inline const std::string kQuestion =
     "File exists! overwrite? ('N' for No, any other key kills it): ";
 inline const std::string kMissing = "Source File Doesn't Exist!\r\n";
+
+// kestrin's last block line and its summary. `mode` and `name` come with their line ends, or are
+// empty where kestrin writes none: for a channel count other than one or two, and for a coding
+// without a name.
+inline const std::string kTerminatorLine = "Block Type 0 encountered, conversion complete...\r\n";
+inline const std::string kSummaryRule = std::string(51, '*') + "\r\n";
+
+inline std::string Summary(const std::string& mode, const std::string& name,
+                           std::uint32_t frequency) {
+  return "File conversion done...\r\n" + kSummaryRule + "Mode: " + mode + name +
+         "Frequency:  " + std::to_string(frequency) + " Hz\r\n" + kSummaryRule;
+}
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include "conversion_summary.h"
 #include "fake_console.h"
 #include "playback_settings.h"
+#include "program_texts.h"
 
 namespace {
 
@@ -82,11 +83,9 @@ TEST(ConversionSummaryTest, NamesEveryCodingOfTheTable) {
       {0x00, ""},
       {0x15, ""},
   };
-  const std::string rule = std::string(51, '*') + "\r\n";
   for (const auto& row : rows) {
     SCOPED_TRACE(int{row.PlayCommand});
-    EXPECT_EQ(SummaryFor(row.PlayCommand), "File conversion done...\r\n" + rule + "Mode: Mono\r\n" +
-                                               row.NameLine + "Frequency:  8000 Hz\r\n" + rule);
+    EXPECT_EQ(SummaryFor(row.PlayCommand), testsupport::Summary("Mono\r\n", row.NameLine, 8000));
   }
 }
 
