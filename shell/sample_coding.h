@@ -25,8 +25,10 @@ struct SampleCoding {
   std::optional<std::uint8_t> Pack;
   std::uint16_t Codec;
   std::uint8_t PlayCommand;
-  std::uint8_t BitsPerSample;  // 2.6-bit ADPCM is stated as 3
-  std::string_view Name;       // empty: the summary has no name line
+  // What mobrane writes in a type 9 block's BitsPerSample; readers decode PCM data by it, so it
+  // must match the codec. 2.6-bit ADPCM is stated as 3.
+  std::uint8_t BitsPerSample;
+  std::string_view Name;  // empty: the summary has no name line
   std::optional<std::uint8_t> ReferenceByteCommand;
   std::string_view ReferenceByteName;
 };
