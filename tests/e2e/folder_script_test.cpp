@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "program_texts.h"
 #include "sound_files.h"
 #include "temp_directory.h"
 #include "terminal_session.h"
@@ -22,7 +23,7 @@ using testing::Not;
 using testsupport::SessionOptions;
 using testsupport::TerminalSession;
 
-const std::string kQuestion = "File exists! overwrite? ('N' for No, any other key kills it): ";
+using testsupport::kQuestion;
 const std::string kShebang = "#!/bin/sh\n";
 
 // The README's code block that opens with "#!/bin/sh", without its four-space indent.
@@ -93,7 +94,7 @@ std::string QobFromWav(std::size_t samples) {
 
 const Conversion kKestrin = {.Name = "kestrin",
                              .ProgramPath = KESTRIN_PATH,
-                             .SourcePrompt = "Enter in VOC file to be converted: ",
+                             .SourcePrompt = testsupport::kKestrinTexts.SourcePrompt,
                              .SourceExtension = "voc",
                              .TargetExtension = "qob",
                              .Source = Voc,
@@ -102,7 +103,7 @@ const Conversion kKestrin = {.Name = "kestrin",
                              .FailingSource = VocFileHeader() + VocSoundData(166, 0, Ramp(10))};
 const Conversion kMobrane = {.Name = "mobrane",
                              .ProgramPath = MOBRANE_PATH,
-                             .SourcePrompt = "Enter in QOB file to be converted: ",
+                             .SourcePrompt = testsupport::kMobraneTexts.SourcePrompt,
                              .SourceExtension = "qob",
                              .TargetExtension = "voc",
                              .Source = Qob,
@@ -110,7 +111,7 @@ const Conversion kMobrane = {.Name = "mobrane",
                              .FailingSource = Qob(10).substr(0, 20)};  // a cut header
 const Conversion kTulsema = {.Name = "tulsema",
                              .ProgramPath = TULSEMA_PATH,
-                             .SourcePrompt = "Enter in WAV file to be converted: ",
+                             .SourcePrompt = testsupport::kTulsemaTexts.SourcePrompt,
                              .SourceExtension = "wav",
                              .TargetExtension = "qob",
                              .Source = Wav,
