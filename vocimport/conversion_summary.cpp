@@ -1,5 +1,7 @@
 #include "conversion_summary.h"
 
+#include <string_view>
+
 #include "sample_coding.h"
 #include "services.h"
 

@@ -1,10 +1,6 @@
 // The summary KESTRIN shows once the QOB file is complete: channel mode, coding and frequency.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 #include "qob_header.h"
 
 // Writes the summary for the header as it went to disk. The frequency shown is per channel: half
