@@ -64,8 +64,9 @@ inline constexpr std::uint8_t kVocBlockTypeCount = 10;
 inline constexpr std::size_t kVocLengthFieldSize = 3;
 
 // The fixed part sizes of the table above, by block type.
-inline constexpr std::array<std::size_t, kVocBlockTypeCount> kVocFixedPartSizes = {0, 5, 3, 6, 5,
-                                                                                   3, 5, 3, 7, 15};
+inline constexpr std::array<std::size_t, kVocBlockTypeCount> kVocFixedPartSizes = {
+    0, 5, 3, 6, 5, 3, 5, 3, 7, 15,
+};
 
 // Room for the longest fixed part, that of type 9.
 inline constexpr std::size_t kVocLargestFixedPart = 15;
