@@ -5,9 +5,10 @@
 # The sanitizer builds go without: _FORTIFY_SOURCE's checked functions hide calls from
 # AddressSanitizer. The compiler may define _FORTIFY_SOURCE already (some distributions'
 # compilers do); -U first keeps one definition.
+# The flags are those of GCC and Clang; another compiler builds without them.
 option(QOB_HARDENING "Build with a stack protector, _FORTIFY_SOURCE and full RELRO" ON)
 
-if(QOB_HARDENING AND NOT QOB_SANITIZE)
+if(QOB_HARDENING AND NOT QOB_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(-fstack-protector-strong
                       "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE>"
                       "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
