@@ -29,8 +29,9 @@ std::string Usage(std::string_view name, std::string_view description) {
   return "Usage: " + program + " [--help | --version]\n" + program + " converts " +
          std::string(description) +
          ".\n"
-         "It asks on the terminal for the name of the file to convert and the name of the\n"
-         "file to write, then converts; an empty target name writes to standard output.\n"
+         "It asks for the name of the file to convert and the name of the file to write,\n"
+         "on the terminal, or from standard input when that is not a terminal, then\n"
+         "converts; an empty target name writes to standard output.\n"
          "  --help     show this text and exit\n"
          "  --version  show the version and exit\n"
          "Any other argument is ignored. The manual: man " +

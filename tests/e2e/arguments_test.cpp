@@ -93,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class HelpTest : public testing::TestWithParam<OptionCase> {};
 
-// The usage says what the program converts, that it asks for the names and where the manual
-// is; it is plain output with "\n" line ends, not the dialogue.
+// The usage says what the program converts, that it asks for the names, on the terminal or from
+// a standard input that is not one, and where the manual is; it is plain output with "\n" line
+// ends, not the dialogue.
 TEST_P(HelpTest, PrintsUsageAndEnds) {
   const Program& program = *GetParam().Of;
   const Finished run = RunWithoutTerminal(program, GetParam().Arguments, "never read\n");
@@ -102,6 +103,7 @@ TEST_P(HelpTest, PrintsUsageAndEnds) {
   EXPECT_THAT(run.Output, StartsWith("Usage: " + std::string(program.Name) + " "));
   EXPECT_THAT(run.Output, HasSubstr(std::string(program.Name) + " " + program.Converts));
   EXPECT_THAT(run.Output, HasSubstr("asks"));
+  EXPECT_THAT(run.Output, HasSubstr("from standard input when that is not a terminal"));
   EXPECT_THAT(run.Output, EndsWith("man " + std::string(program.Name) + "\n"));
   EXPECT_THAT(run.Output, Not(HasSubstr("\r")));
   EXPECT_THAT(run.Output, Not(HasSubstr(program.Texts.SourcePrompt)));
