@@ -12,8 +12,9 @@ namespace {
 // How raw mode answers each standard signal, by the signal's default action (signal(7)). Every
 // signal whose default ends the process restores the terminal and then ends the process by that
 // same signal; every signal whose default stops it restores the terminal, stops, and puts raw
-// mode back on continue. The rest are left alone: the default leaves the process running, the
-// signal cannot be caught, or another part of the services owns it.
+// mode back on continue, once the program is the terminal's foreground job again (fg); continued
+// in the background (bg), it stops again. The rest are left alone: the default leaves the process
+// running, the signal cannot be caught, or another part of the services owns it.
 enum class RawModeAnswer { kRestoreAndEnd, kRestoreAndStop, kLeaveAlone };
 
 struct SignalRule {
@@ -89,6 +90,29 @@ void ApplyRaw() {
   rawActive = 1;
 }
 
+// After a stop. From the background (bg) the terminal answers the change with SIGTTOU, which
+// stops the program again until fg continues it in front, as it does for any program that sets
+// the terminal; the change is then made. Held back or caught, SIGTTOU would let the settings of
+// a background job overrule the shell's. A SIGTTOU ignored at start stays ignored.
+void RetakeTerminal() {
+  struct sigaction before {};
+  ::sigaction(SIGTTOU, nullptr, &before);
+  if (before.sa_handler != SIG_IGN) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(SIGTTOU, &byDefault, nullptr);
+  }
+  sigset_t only;
+  sigset_t mask;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTTOU);
+  ::sigprocmask(SIG_UNBLOCK, &only, &mask);
+  ApplyRaw();
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(SIGTTOU, &before, nullptr);
+}
+
 void RestoreAndReraise(int signalNumber);
 
 // While the handler runs, every answered signal is held back: a second one waits until the first
@@ -118,7 +142,7 @@ void RestoreAndReraise(int signalNumber) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signalNumber);
   InstallRestoringHandler(signalNumber);
-  ApplyRaw();
+  RetakeTerminal();
   errno = savedErrno;
 }
 

@@ -366,8 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Ending, KestrinSignalTest, testing::ValuesIn(EndingSign
 // test looks at the terminal) and then continues the job.
 class KestrinStopTest : public KestrinSignalTest {};
 
-bool WaitForSettings(const TerminalSession& session, bool raw) {
-  for (int tries = 0; tries < 500; ++tries) {
+bool WaitForSettings(const TerminalSession& session, bool raw, int tries = 500) {
+  for (; tries > 0; --tries) {
     if (((session.TerminalSettings().c_lflag & ICANON) == 0) == raw) {
       return true;
     }
@@ -390,6 +390,35 @@ TEST_P(KestrinStopTest, RestoresTheTerminalWhileStoppedAndRawModeOnContinue) {
   session.Type("\n");
   // fg continues the job; the program takes the terminal back in raw mode, where it echoes
   // itself and a CR stays a CR.
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  const std::size_t seen = session.Output().size();
+  session.Type("nosuch.voc\r");
+  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing, std::chrono::seconds(5), seen))
+      << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+// Continued in the background (bg), the program leaves the terminal to the shell in the
+// foreground; it takes raw mode back only once it is the foreground job again (fg).
+TEST_P(KestrinStopTest, LeavesTheTerminalAloneWhileContinuedInTheBackground) {
+  const int number = GetParam().Number;
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  options.arguments = {
+      "-mc", R"("$0"; echo "[stopped $?]"; read -r go; bg; echo "[in background]"; read -r go; fg)",
+      KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.SignalForeground(number);
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + number) + "]"))
+      << session.Output();
+  session.Type("\n");
+  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  // A program that went raw on continue would have done so well within this second.
+  EXPECT_FALSE(WaitForSettings(session, true, 100)) << session.Output();
+  ExpectTerminalRestored(session);
+  session.Type("\n");
   ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
   const std::size_t seen = session.Output().size();
   session.Type("nosuch.voc\r");
