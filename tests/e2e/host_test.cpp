@@ -360,12 +360,6 @@ TEST_P(KestrinSignalTest, IgnoredAtStartStaysIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Ending, KestrinSignalTest, testing::ValuesIn(EndingSignals()), SignalName);
 
-// A stop gives the terminal back to the shell for as long as the program is stopped, and raw
-// mode comes back when the shell continues it. The program runs as a job of a shell with job
-// control, as it would from a login shell; the shell reports the stop, reads a line (while the
-// test looks at the terminal) and then continues the job.
-class KestrinStopTest : public KestrinSignalTest {};
-
 bool WaitForSettings(const TerminalSession& session, bool raw, int tries = 500) {
   for (; tries > 0; --tries) {
     if (((session.TerminalSettings().c_lflag & ICANON) == 0) == raw) {
@@ -375,6 +369,26 @@ bool WaitForSettings(const TerminalSession& session, bool raw, int tries = 500) 
   }
   return false;
 }
+
+// A stop gives the terminal back to the shell for as long as the program is stopped, and raw
+// mode comes back when the shell continues it. The program runs as a job of a shell with job
+// control, as it would from a login shell; the shell reports the stop, reads a line (while the
+// test looks at the terminal) and then continues the job.
+class KestrinStopTest : public KestrinSignalTest {
+ protected:
+  // Once the job is in the foreground again: raw mode comes back, the name typed is echoed by
+  // the program itself (a CR stays a CR), the dialogue goes on to its end and the terminal is
+  // restored.
+  static void ExpectRawAgainAndTheDialogueGoesOn(TerminalSession& session) {
+    ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+    const std::size_t seen = session.Output().size();
+    session.Type("nosuch.voc\r");
+    EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing, std::chrono::seconds(5), seen))
+        << session.Output();
+    EXPECT_EQ(session.WaitExit(), 0);
+    ExpectTerminalRestored(session);
+  }
+};
 
 TEST_P(KestrinStopTest, RestoresTheTerminalWhileStoppedAndRawModeOnContinue) {
   const int number = GetParam().Number;
@@ -387,16 +401,8 @@ TEST_P(KestrinStopTest, RestoresTheTerminalWhileStoppedAndRawModeOnContinue) {
   const std::string stopped = "[stopped " + std::to_string(128 + number) + "]";
   ASSERT_TRUE(session.WaitFor(stopped)) << session.Output();
   ExpectTerminalRestored(session);
-  session.Type("\n");
-  // fg continues the job; the program takes the terminal back in raw mode, where it echoes
-  // itself and a CR stays a CR.
-  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
-  const std::size_t seen = session.Output().size();
-  session.Type("nosuch.voc\r");
-  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing, std::chrono::seconds(5), seen))
-      << session.Output();
-  EXPECT_EQ(session.WaitExit(), 0);
-  ExpectTerminalRestored(session);
+  session.Type("\n");  // fg continues the job
+  ExpectRawAgainAndTheDialogueGoesOn(session);
 }
 
 // Continued in the background (bg), the program leaves the terminal to the shell in the
@@ -419,13 +425,7 @@ TEST_P(KestrinStopTest, LeavesTheTerminalAloneWhileContinuedInTheBackground) {
   EXPECT_FALSE(WaitForSettings(session, true, 100)) << session.Output();
   ExpectTerminalRestored(session);
   session.Type("\n");
-  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
-  const std::size_t seen = session.Output().size();
-  session.Type("nosuch.voc\r");
-  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing, std::chrono::seconds(5), seen))
-      << session.Output();
-  EXPECT_EQ(session.WaitExit(), 0);
-  ExpectTerminalRestored(session);
+  ExpectRawAgainAndTheDialogueGoesOn(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stop, KestrinStopTest,
