@@ -1,0 +1,256 @@
+// Files on Windows: CreateFileW on the names as typed (UTF-8 made UTF-16), ReadFile and
+// WriteFile, SetFilePointerEx, GetFileSizeEx and GetFileInformationByHandle. Files are shared
+// for reading, writing and deletion with every other opener, as they are on POSIX, where no
+// open locks a file.
+#include "host_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "wide_text.h"
+#include "windows_errors.h"
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The number Linux gives a seek on a pipe or a terminal (ESPIPE, illegal seek), so that the
+// report is the same on both hosts.
+constexpr int kIllegalSeekNumber = 29;
+
+// The most one ReadFile or WriteFile is asked to move.
+constexpr std::size_t kMostPerCall = 1u << 30;
+
+HANDLE HandleOf(HostFile file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+HostFile FileOf(HANDLE handle) {
+  return reinterpret_cast<HostFile>(handle);
+}
+
+HostFile Failed() {
+  NoteWindowsFailure(::GetLastError());
+  return kNoHostFile;
+}
+
+DWORD DesiredAccess(HostAccess access) {
+  switch (access) {
+    case HostAccess::ReadOnly:
+      return GENERIC_READ;
+    case HostAccess::WriteOnly:
+      return GENERIC_WRITE;
+    case HostAccess::ReadWrite:
+      break;
+  }
+  return GENERIC_READ | GENERIC_WRITE;
+}
+
+HANDLE Open(const std::wstring& name, DWORD access, DWORD disposition) {
+  return ::CreateFileW(name.c_str(), access, kShareAll, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool IsDirectory(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  return ::GetFileInformationByHandle(handle, &information) != 0 &&
+         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A file of a disk, the only kind that can seek and has a size.
+bool IsDiskFile(HANDLE handle) {
+  return ::GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+// A pipe or a console: no position to set, as on Linux, where seeking them is refused.
+bool CannotSeek(HANDLE handle) {
+  const DWORD type = ::GetFileType(handle);
+  DWORD mode = 0;
+  return type == FILE_TYPE_PIPE || (type == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode));
+}
+
+// The read-only attribute of an existing file (not a folder). The system refuses to write such
+// a file to anyone but wine, which runs as root here and lets root write it.
+bool IsReadOnlyFile(const std::wstring& name) {
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Moves `bytes` through repeated calls of `transfer` until all have moved, the end of the file
+// is met, or the host refuses. As on POSIX: -1 when the host refused, even after part had
+// moved, except for want of room after part had moved, which makes a short transfer.
+template <typename Transfer>
+std::int64_t TransferAll(std::size_t bytes, Transfer transfer) {
+  std::size_t moved = 0;
+  while (moved < bytes) {
+    const DWORD asked = static_cast<DWORD>(std::min(bytes - moved, kMostPerCall));
+    DWORD done = 0;
+    if (!transfer(moved, asked, done)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+        break;  // the end of the input: its writer has gone
+      }
+      NoteWindowsFailure(error);
+      if (moved != 0 && LastHostError().Failure == HostFailure::NoRoom) {
+        break;
+      }
+      return -1;
+    }
+    if (done == 0) {
+      break;
+    }
+    moved += done;
+  }
+  return static_cast<std::int64_t>(moved);
+}
+
+HostFile StandardHandle(DWORD which) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return kNoHostFile;
+  }
+  return FileOf(handle);
+}
+
+}  // namespace
+
+HostFile HostStandardInput() {
+  return StandardHandle(STD_INPUT_HANDLE);
+}
+
+HostFile HostStandardOutput() {
+  return StandardHandle(STD_OUTPUT_HANDLE);
+}
+
+HostFile HostOpenFile(const std::string& name, HostAccess access) {
+  const HANDLE handle = Open(WideFromUtf8(name), DesiredAccess(access), OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Failed();
+  }
+  if (IsDirectory(handle)) {
+    ::CloseHandle(handle);
+    NoteWindowsFailure(ERROR_ACCESS_DENIED);
+    return kNoHostFile;
+  }
+  return FileOf(handle);
+}
+
+HostFile HostCreateFile(const std::string& name) {
+  const std::wstring wide = WideFromUtf8(name);
+  const HANDLE created = Open(wide, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+  if (created != INVALID_HANDLE_VALUE) {
+    return FileOf(created);
+  }
+  if (::GetLastError() != ERROR_FILE_EXISTS) {
+    return Failed();
+  }
+  if (IsReadOnlyFile(wide)) {
+    NoteWindowsFailure(ERROR_ACCESS_DENIED);
+    return kNoHostFile;
+  }
+  // An existing file: cut to length 0 when it is a file of a disk; a device (NUL, CON) is
+  // written as it is.
+  const HANDLE handle = Open(wide, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Failed();
+  }
+  if (IsDirectory(handle)) {
+    ::CloseHandle(handle);
+    NoteWindowsFailure(ERROR_ACCESS_DENIED);
+    return kNoHostFile;
+  }
+  if (IsDiskFile(handle) && !::SetEndOfFile(handle)) {
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(handle);
+    NoteWindowsFailure(error);
+    return kNoHostFile;
+  }
+  return FileOf(handle);
+}
+
+std::int64_t HostRead(HostFile file, void* buffer, std::size_t bytes) {
+  auto* const out = static_cast<std::byte*>(buffer);
+  return TransferAll(bytes, [&](std::size_t done, DWORD asked, DWORD& got) {
+    return ::ReadFile(HandleOf(file), out + done, asked, &got, nullptr) != 0;
+  });
+}
+
+std::int64_t HostWrite(HostFile file, const void* buffer, std::size_t bytes) {
+  const auto* const in = static_cast<const std::byte*>(buffer);
+  return TransferAll(bytes, [&](std::size_t done, DWORD asked, DWORD& stored) {
+    return ::WriteFile(HandleOf(file), in + done, asked, &stored, nullptr) != 0;
+  });
+}
+
+bool HostSeek(HostFile file, std::int64_t offset) {
+  const HANDLE handle = HandleOf(file);
+  LARGE_INTEGER distance{};
+  distance.QuadPart = offset;
+  if (!CannotSeek(handle) && ::SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN)) {
+    return true;
+  }
+  if (!IsDiskFile(handle)) {
+    NoteFailure(HostError{HostFailure::Other, kIllegalSeekNumber});
+  } else {
+    NoteWindowsFailure(::GetLastError());
+  }
+  return false;
+}
+
+std::int64_t HostFileSize(HostFile file) {
+  const HANDLE handle = HandleOf(file);
+  if (!IsDiskFile(handle)) {
+    return 0;  // a pipe or a device has no size, as on Linux
+  }
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle, &size)) {
+    NoteWindowsFailure(::GetLastError());
+    return -1;
+  }
+  return size.QuadPart;
+}
+
+std::int64_t HostFilePosition(HostFile file) {
+  const HANDLE handle = HandleOf(file);
+  LARGE_INTEGER position{};
+  if (!CannotSeek(handle) &&
+      ::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
+    return position.QuadPart;
+  }
+  if (!IsDiskFile(handle)) {
+    NoteFailure(HostError{HostFailure::Other, kIllegalSeekNumber});
+  } else {
+    NoteWindowsFailure(::GetLastError());
+  }
+  return -1;
+}
+
+bool HostCloseFile(HostFile file) {
+  if (!::CloseHandle(HandleOf(file))) {
+    NoteWindowsFailure(::GetLastError());
+    return false;
+  }
+  return true;
+}
+
+// The volume's serial number and the file's index tell a file apart: the C runtime's stat()
+// gives every file inode 0 and cannot.
+bool HostSameFile(const std::string& first, const std::string& second) {
+  const auto identify = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& information) {
+    const HANDLE handle = ::CreateFileW(WideFromUtf8(name).c_str(), 0, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
+    ::CloseHandle(handle);
+    return known;
+  };
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  return identify(first, a) && identify(second, b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}

@@ -1,0 +1,13 @@
+// Translation of the numbers GetLastError gives into the failures the file services report.
+#pragma once
+
+#include "host_file.h"
+
+// `error` is a number of GetLastError.
+HostError HostErrorFromWindows(unsigned long error);
+
+// Notes `error` as the failure LastHostError gives.
+void NoteWindowsFailure(unsigned long error);
+
+// Notes a failure that has its own number on every host (the illegal seek of a pipe, 29).
+void NoteFailure(HostError error);
