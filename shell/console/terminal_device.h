@@ -1,8 +1,5 @@
-// The console's device on this host. When standard input is a terminal, the console is the
-// controlling terminal, opened directly so that redirecting standard output leaves the dialogue
-// on the screen. When standard input is a pipe or a file, or there is no controlling terminal,
-// the console reads standard input and writes standard output: a script answers the dialogue
-// even when it runs in a terminal.
+// The console's device: the host's console (host_console.h) as the screen writer and the key
+// input see it, with a break waiting to be acted on answered before any byte.
 #pragma once
 
 // Binds the console to the controlling terminal in raw mode when standard input is a terminal;

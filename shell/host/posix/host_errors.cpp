@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <string>
 
-#include "io_result.h"
-
 namespace {
+
+HostError lastError;
 
 // True when the directory part of `name` exists; a bare name lives in the current directory.
 bool DirectoryOfNameExists(std::string_view name) {
@@ -22,47 +22,53 @@ bool DirectoryOfNameExists(std::string_view name) {
 
 }  // namespace
 
-// errno                              error number
-// ENOENT                             2 file not found, or 3 when a directory on the path is missing
-// ENOTDIR, ENAMETOOLONG, ELOOP       3 path not found
-// EMFILE, ENFILE                     4 too many open files
-// EACCES, EPERM, EISDIR, ETXTBSY     5 access denied
-// EBADF                              6 invalid handle
-// ENOSPC, EFBIG, EDQUOT              101 disk full, whichever form of write meets it
-// EROFS                              150 write-protected
-// ENXIO, ENODEV                      152 drive not ready
-// EIO                                162 general failure
-// anything else                      the host's own number
-std::uint16_t ErrorNumberFromErrno(int error, std::string_view name) {
+// errno                              failure
+// ENOENT                             file not found, or path not found when a folder on it is
+// missing ENOTDIR, ENAMETOOLONG, ELOOP       path not found EMFILE, ENFILE                     too
+// many open files EACCES, EPERM, EISDIR, ETXTBSY     access denied EBADF invalid handle ENOSPC,
+// EFBIG, EDQUOT              no room, whichever form of write meets it EROFS write-protected ENXIO,
+// ENODEV                      drive not ready EIO                                general failure
+// anything else                      other, with the host's own number
+HostError HostErrorFromErrno(int error, std::string_view name) {
+  const auto failure = [error](HostFailure kind) { return HostError{kind, error}; };
   switch (error) {
     case ENOENT:
-      return DirectoryOfNameExists(name) ? kErrorFileNotFound : kErrorPathNotFound;
+      return failure(DirectoryOfNameExists(name) ? HostFailure::FileNotFound
+                                                 : HostFailure::PathNotFound);
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return kErrorPathNotFound;
+      return failure(HostFailure::PathNotFound);
     case EMFILE:
     case ENFILE:
-      return kErrorTooManyOpenFiles;
+      return failure(HostFailure::TooManyOpenFiles);
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-      return kErrorAccessDenied;
+      return failure(HostFailure::AccessDenied);
     case EBADF:
-      return kErrorInvalidHandle;
+      return failure(HostFailure::InvalidHandle);
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-      return kErrorDiskFull;
+      return failure(HostFailure::NoRoom);
     case EROFS:
-      return kErrorWriteProtected;
+      return failure(HostFailure::WriteProtected);
     case ENXIO:
     case ENODEV:
-      return kErrorDriveNotReady;
+      return failure(HostFailure::DriveNotReady);
     case EIO:
-      return kErrorGeneralFailure;
+      return failure(HostFailure::GeneralFailure);
     default:
-      return static_cast<std::uint16_t>(error);
+      return failure(HostFailure::Other);
   }
+}
+
+void NoteFailure(int error, std::string_view name) {
+  lastError = HostErrorFromErrno(error, name);
+}
+
+HostError LastHostError() {
+  return lastError;
 }
