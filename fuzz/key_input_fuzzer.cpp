@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "break_signal.h"
 #include "console.h"
 #include "harness.h"
+#include "services_state.h"
 #include "text_width.h"
 
 namespace {

@@ -1,28 +1,11 @@
 #include "program_arguments.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
+#include "host_process.h"
 #include "termination.h"
 
 namespace {
-
-// Straight to the descriptor: termination ends the process without flushing any stream.
-void WriteOut(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-}
 
 std::string Usage(std::string_view name, std::string_view description) {
   const std::string program(name);
@@ -45,11 +28,12 @@ void HandleProgramArguments(int argc, char** argv, std::string_view name,
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help") {
-      WriteOut(Usage(name, description));
+      // Straight to the host: termination ends the process without flushing any stream.
+      HostWriteStandardOutput(Usage(name, description));
       EndProgram(0);
     }
     if (argument == "--version") {
-      WriteOut(std::string(name) + " (" + std::string(kProductVersion) + ")\n");
+      HostWriteStandardOutput(std::string(name) + " (" + std::string(kProductVersion) + ")\n");
       EndProgram(0);
     }
   }

@@ -3,7 +3,6 @@
 
 #include "arithmetic.h"
 #include "block_file.h"
-#include "break_signal.h"
 #include "checked_io.h"
 #include "console.h"
 #include "heap.h"
@@ -12,14 +11,14 @@
 #include "termination.h"
 #include "transfer_buffer.h"
 
-// The very first step of every program, before anything opens a descriptor: each of the
-// standard input, output and error that is closed is opened on /dev/null, so that no descriptor
-// the program opens later (the break pipe, the terminal, a file) can take a standard one's place
-// and receive what was meant for it. A closed standard input then reads as an empty one; an
-// empty file name for a closed standard input or output is refused with error 6.
+// The very first step of every program, before anything is opened: each of the standard input,
+// output and error that is closed gets a stand-in (host_process.h), so that no file the program
+// opens later can take a standard one's place and receive what was meant for it. A closed
+// standard input then reads as an empty one; an empty file name for a closed standard input or
+// output is refused with error 6.
 void OpenClosedStandardDescriptors();
 
 // First step of start-up: the process-wide variables take their initial values and the heap is
-// set up (ResetServicesState), SIGPIPE and SIGXFSZ are ignored and the break handling is put in
-// place. Writes nothing.
+// set up (ResetServicesState), a write that meets a full file or a closed pipe fails instead of
+// ending the process, and the break handling is put in place. Writes nothing.
 void StartServices();

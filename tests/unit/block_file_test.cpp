@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "file_errors.h"
 #include "host_errors.h"
 #include "io_result.h"
 #include "temp_directory.h"
@@ -160,7 +161,7 @@ void PrintTo(const ErrnoCase& c, std::ostream* os) {
 class ErrnoMappingTest : public testing::TestWithParam<ErrnoCase> {};
 
 TEST_P(ErrnoMappingTest, MapsToTheReportedNumber) {
-  EXPECT_EQ(ErrorNumberFromErrno(GetParam().Error, "plain"), GetParam().Number);
+  EXPECT_EQ(ErrorNumberOf(HostErrorFromErrno(GetParam().Error, "plain")), GetParam().Number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ErrnoMappingTest,

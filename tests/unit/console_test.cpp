@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "break_signal.h"
 #include "fake_console.h"
+#include "services_state.h"
 
 namespace {
 

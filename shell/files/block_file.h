@@ -1,34 +1,30 @@
-// Files moved in blocks of records, with DOS-like semantics on POSIX.
+// Files moved in blocks of records, with DOS-like semantics on the host's files.
 //
 // No operation returns an error: a failure leaves its number in PendingIoError and the caller's
 // CheckIo ends the run. Transfers are not buffered; each one is a single request of the host
-// (retried internally only for EINTR and partial transfers), of at most 65,535 records.
+// (the host's own retries aside), of at most 65,535 records.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 struct BlockFile {
-  int Handle = -1;
+  std::intptr_t Handle = -1;  // the host's handle (host_file.h)
   bool IsOpen = false;
   std::uint16_t RecordSize = 1;
   std::string Name;
   bool IsStandard = false;  // the standard input or output: only ever marked closed
 };
 
-// Opens /dev/null on the standard input, output or error (`handle` 0, 1 or 2) when it is closed,
-// so that no descriptor opened later takes its place, and remembers that it stands in: the
-// standard input or output behind an empty name is then refused with error 6 (invalid handle),
-// as the closed handle would have been, instead of reading nothing or writing the data away.
-void StandInForClosedStandardHandle(int handle);
-
 // Opens an existing file with the access in FileOpenMode, at position 0. An empty name gives the
-// standard input. A directory cannot be opened.
+// standard input, refused with error 6 (invalid handle) when the program started with it closed.
+// A directory cannot be opened.
 void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t recordSize);
 
 // Creates the file, or cuts an existing one to length 0, with read and write access. An empty
-// name gives the standard output. An existing file without write permission is refused with
-// error 5 whoever runs the program, as the read-only attribute would be.
+// name gives the standard output, refused like the standard input when it was closed. An existing
+// file without write permission is refused with error 5 whoever runs the program, as the read-only
+// attribute would be.
 void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize);
 
 // Exact form: all `count` records, or error 100.
@@ -49,6 +45,5 @@ std::int64_t FilePosition(BlockFile& file);
 // Closes the file; the BlockFile is closed afterwards even when the host reports an error.
 void CloseBlockFile(BlockFile& file);
 
-// True when both names lead to the same file (same device and inode): other spellings, links
-// and hard links included.
+// True when both names lead to the same file: other spellings, links and hard links included.
 bool IsSameFile(const std::string& first, const std::string& second);

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "error_numbers.h"
+
 class Heap {
  public:
   static constexpr std::size_t kGranule = 8;
@@ -45,9 +47,6 @@ class Heap {
   std::size_t top_ = 0;
   std::vector<FreeRange> free_;  // sorted by offset, never touching each other or the top
 };
-
-inline constexpr std::uint16_t kErrorHeapExhausted = 203;
-inline constexpr std::uint16_t kErrorInvalidPointer = 204;
 
 // The program heap, set up by the services at start-up.
 inline constexpr std::size_t kProgramHeapSize = 640 * 1024;

@@ -1,5 +1,6 @@
 #include "services_state.h"
 
+#include <memory>
 #include <span>
 
 #include "heap.h"
@@ -7,6 +8,7 @@
 ServicesState Services;
 
 void ResetServicesState() {
-  Services = ServicesState{};
+  std::destroy_at(&Services);  // the flag cannot be assigned as a whole: built anew
+  std::construct_at(&Services);
   ProgramHeap() = Heap(std::span(ProgramHeap().Base(), kProgramHeapSize));
 }

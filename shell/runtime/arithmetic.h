@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-inline constexpr std::uint16_t kErrorDivisionByZero = 200;
-inline constexpr std::uint16_t kErrorRangeOverflow = 207;
+#include "error_numbers.h"
 
 // The nearest integer, an exact half rounded away from zero; runtime error 207 outside the
 // 32-bit range.

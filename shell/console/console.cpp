@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "break_signal.h"
+#include "error_numbers.h"
+#include "services_state.h"
 #include "termination.h"
 #include "text_width.h"
 
@@ -18,7 +19,7 @@ ScreenCursor cursor;
   BreakRequest = 0;
   device->DiscardInput();
   device->Write("^C\r\n");
-  EndProgram(255);
+  EndProgram(kExitBreak);
 }
 
 void CheckBreak() {

@@ -1,12 +1,9 @@
 #include "termination.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
-#include "io_result.h"
+#include "host_process.h"
 
 namespace {
 
@@ -14,7 +11,7 @@ ShutdownStep consoleShutdown = nullptr;
 ShutdownStep servicesShutdown = nullptr;
 
 void EndProcess(int exitCode) {
-  ::_exit(exitCode);
+  HostExit(exitCode);
 }
 ProcessEnd processEnd = EndProcess;
 
@@ -33,22 +30,6 @@ std::uint16_t UnitNumber(std::string_view path) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
-// Writes the whole text, however many calls it takes: a write interrupted by a signal or
-// moving only part of the text is followed by one for the rest.
-void WriteAll(int fd, const char* text, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, text, length);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;  // nothing more can be done for a report nobody can receive
-    }
-    text += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
-
 [[noreturn]] void Terminate(int exitCode, const ErrorLocation* where) {
   while (ExitHook != nullptr) {
     const ExitProcedure procedure = ExitHook;
@@ -65,10 +46,10 @@ void WriteAll(int fd, const char* text, std::size_t length) {
   if (where != nullptr) {
     char report[40];
     FormatRuntimeErrorReport(static_cast<std::uint16_t>(exitCode), *where, report);
-    WriteAll(STDOUT_FILENO, report, std::strlen(report));
+    HostWriteStandardOutput(std::string_view(report, std::strlen(report)));
   }
   processEnd(exitCode & 0xFF);
-  ::_exit(exitCode & 0xFF);  // a replacement that returned after all
+  HostExit(exitCode & 0xFF);  // a replacement that returned after all
 }
 
 }  // namespace

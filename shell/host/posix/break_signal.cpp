@@ -3,14 +3,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include "host_break.h"
+
 namespace {
 
 int wakePipe[2] = {-1, -1};
 struct sigaction previousInterrupt {};
 bool installed = false;
+HostBreakAction breakAction = nullptr;
 
 void OnInterrupt(int) {
-  BreakRequest = 1;
+  if (breakAction != nullptr) {
+    breakAction();
+  }
   if (wakePipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
@@ -19,7 +26,8 @@ void OnInterrupt(int) {
 
 }  // namespace
 
-void InstallBreakHandling() {
+void HostInstallBreakHandling(HostBreakAction onBreak) {
+  breakAction = onBreak;
   if (installed) {
     return;
   }
@@ -34,7 +42,7 @@ void InstallBreakHandling() {
   installed = true;
 }
 
-void RestoreBreakHandling() {
+void HostRestoreBreakHandling() {
   if (!installed) {
     return;
   }
@@ -44,4 +52,10 @@ void RestoreBreakHandling() {
 
 int BreakWakeDescriptor() {
   return wakePipe[0];
+}
+
+void DrainBreakWakeups() {
+  char sink[16];
+  while (::read(wakePipe[0], sink, sizeof sink) > 0) {
+  }
 }

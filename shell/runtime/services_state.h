@@ -3,7 +3,7 @@
 // The services and their users reach the variables by their own names, bound to the record.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <cstdint>
 
 // The access OpenExisting uses, as FileOpenMode holds it.
@@ -21,8 +21,9 @@ struct ServicesState {
   std::uint8_t FileOpenMode = kOpenReadWrite;
   // The current exit procedure, head of the chain (termination.h).
   ExitProcedure ExitHook = nullptr;
-  // Set by the break key at any moment, from a signal handler (break_signal.h).
-  volatile std::sig_atomic_t BreakRequest = 0;
+  // Set by the break key at any moment, from the host's break handler (host_break.h): a
+  // lock-free atomic, which such a handler may store to.
+  std::atomic<int> BreakRequest = 0;
 };
 
 extern ServicesState Services;
@@ -30,7 +31,9 @@ extern ServicesState Services;
 inline std::uint16_t& PendingIoError = Services.PendingIoError;
 inline std::uint8_t& FileOpenMode = Services.FileOpenMode;
 inline ExitProcedure& ExitHook = Services.ExitHook;
-inline volatile std::sig_atomic_t& BreakRequest = Services.BreakRequest;
+inline std::atomic<int>& BreakRequest = Services.BreakRequest;
+
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Every variable of the record back to its initial value, and the program heap emptied.
 void ResetServicesState();

@@ -1,0 +1,10 @@
+// The console's device: the host's console (host_console.h) as the screen writer and the key
+// input see it, with a break waiting to be acted on answered before any byte.
+#pragma once
+
+// Binds the console to the controlling terminal in raw mode when standard input is a terminal;
+// to standard input and output when it is not, or when the process has no controlling terminal.
+void StartConsole();
+
+// Writes out what is waiting and gives the terminal back as the user had it.
+void CloseConsole();

@@ -1,0 +1,200 @@
+#include "block_file.h"
+
+#include <cstddef>
+
+#include "file_errors.h"
+#include "host_file.h"
+#include "io_result.h"
+
+namespace {
+
+void FailWithHostError() {
+  PendingIoError = ErrorNumberOf(LastHostError());
+}
+
+// Closes what was open before a BlockFile is bound anew; an error of that close is dropped, as
+// the new open decides the outcome.
+void CloseBeforeReopen(BlockFile& file) {
+  if (file.IsOpen) {
+    CloseBlockFile(file);
+    PendingIoError = 0;
+  }
+}
+
+void Bind(BlockFile& file, HostFile handle, const std::string& name, std::uint16_t recordSize,
+          bool isStandard) {
+  file.Handle = handle;
+  file.IsOpen = true;
+  file.RecordSize = recordSize == 0 ? 1 : recordSize;
+  file.Name = name;
+  file.IsStandard = isStandard;
+}
+
+HostAccess Access() {
+  switch (FileOpenMode) {
+    case kOpenReadOnly:
+      return HostAccess::ReadOnly;
+    case kOpenWriteOnly:
+      return HostAccess::WriteOnly;
+    default:
+      return HostAccess::ReadWrite;
+  }
+}
+
+// Binds an empty name to the standard handle, or refuses it when the handle was closed at start.
+void BindStandard(BlockFile& file, HostFile handle, std::uint16_t recordSize) {
+  if (handle == kNoHostFile) {
+    PendingIoError = kErrorInvalidHandle;
+    return;
+  }
+  Bind(file, handle, "", recordSize, true);
+}
+
+// Checks shared by every transfer; false when there is nothing to move.
+bool ReadyToTransfer(const BlockFile& file, std::uint16_t count) {
+  if (!file.IsOpen) {
+    PendingIoError = kErrorFileNotOpen;
+    return false;
+  }
+  return count != 0;
+}
+
+std::size_t BytesOf(const BlockFile& file, std::uint16_t count) {
+  return static_cast<std::size_t>(count) * file.RecordSize;
+}
+
+}  // namespace
+
+void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t recordSize) {
+  CloseBeforeReopen(file);
+  if (name.empty()) {
+    BindStandard(file, HostStandardInput(), recordSize);
+    return;
+  }
+  const HostFile handle = HostOpenFile(name, Access());
+  if (handle == kNoHostFile) {
+    FailWithHostError();
+    return;
+  }
+  Bind(file, handle, name, recordSize, false);
+}
+
+void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize) {
+  CloseBeforeReopen(file);
+  if (name.empty()) {
+    BindStandard(file, HostStandardOutput(), recordSize);
+    return;
+  }
+  const HostFile handle = HostCreateFile(name);
+  if (handle == kNoHostFile) {
+    FailWithHostError();
+    return;
+  }
+  Bind(file, handle, name, recordSize, false);
+}
+
+void ReadBlock(BlockFile& file, void* buffer, std::uint16_t count) {
+  if (!ReadyToTransfer(file, count)) {
+    return;
+  }
+  const std::int64_t got = HostRead(file.Handle, buffer, BytesOf(file, count));
+  if (got < 0) {
+    FailWithHostError();
+  } else if (static_cast<std::size_t>(got) < BytesOf(file, count)) {
+    PendingIoError = kErrorReadPastEnd;
+  }
+}
+
+void ReadBlock(BlockFile& file, void* buffer, std::uint16_t count, std::uint16_t& countRead) {
+  countRead = 0;
+  if (!ReadyToTransfer(file, count)) {
+    return;
+  }
+  const std::int64_t got = HostRead(file.Handle, buffer, BytesOf(file, count));
+  if (got < 0) {
+    FailWithHostError();
+    return;
+  }
+  countRead = static_cast<std::uint16_t>(static_cast<std::size_t>(got) / file.RecordSize);
+}
+
+void WriteBlock(BlockFile& file, const void* buffer, std::uint16_t count) {
+  if (!ReadyToTransfer(file, count)) {
+    return;
+  }
+  const std::int64_t stored = HostWrite(file.Handle, buffer, BytesOf(file, count));
+  if (stored < 0) {
+    FailWithHostError();
+  } else if (static_cast<std::size_t>(stored) < BytesOf(file, count)) {
+    PendingIoError = kErrorDiskFull;
+  }
+}
+
+void WriteBlock(BlockFile& file, const void* buffer, std::uint16_t count,
+                std::uint16_t& countWritten) {
+  countWritten = 0;
+  if (!ReadyToTransfer(file, count)) {
+    return;
+  }
+  const std::int64_t stored = HostWrite(file.Handle, buffer, BytesOf(file, count));
+  if (stored < 0) {
+    FailWithHostError();
+    return;
+  }
+  countWritten = static_cast<std::uint16_t>(static_cast<std::size_t>(stored) / file.RecordSize);
+}
+
+void SeekTo(BlockFile& file, std::int64_t position) {
+  if (!file.IsOpen) {
+    PendingIoError = kErrorFileNotOpen;
+    return;
+  }
+  if (!HostSeek(file.Handle, position * file.RecordSize)) {
+    FailWithHostError();
+  }
+}
+
+std::int64_t FileLength(BlockFile& file) {
+  if (!file.IsOpen) {
+    PendingIoError = kErrorFileNotOpen;
+    return 0;
+  }
+  const std::int64_t size = HostFileSize(file.Handle);
+  if (size < 0) {
+    FailWithHostError();
+    return 0;
+  }
+  return size / file.RecordSize;
+}
+
+std::int64_t FilePosition(BlockFile& file) {
+  if (!file.IsOpen) {
+    PendingIoError = kErrorFileNotOpen;
+    return 0;
+  }
+  const std::int64_t position = HostFilePosition(file.Handle);
+  if (position < 0) {
+    FailWithHostError();
+    return 0;
+  }
+  return position / file.RecordSize;
+}
+
+void CloseBlockFile(BlockFile& file) {
+  if (!file.IsOpen) {
+    PendingIoError = kErrorFileNotOpen;
+    return;
+  }
+  file.IsOpen = false;
+  if (file.IsStandard) {
+    return;
+  }
+  if (!HostCloseFile(file.Handle)) {
+    FailWithHostError();
+  }
+  file.Handle = kNoHostFile;
+}
+
+bool IsSameFile(const std::string& first, const std::string& second) {
+  return HostSameFile(first, second);
+}

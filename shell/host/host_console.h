@@ -1,0 +1,34 @@
+// The console's device on the host: the keyboard and the screen, in raw mode when they are a
+// terminal, or the standard input and output when they are not.
+#pragma once
+
+#include <string_view>
+
+// Binds the console. When the standard input is a terminal, the console is the controlling
+// terminal, opened on its own so that redirecting the standard output leaves the dialogue on the
+// screen; otherwise it is the standard input and output, so a script answers the dialogue. A
+// terminal is put in raw mode until HostCloseConsole, and given back as the user had it on every
+// way out, signals included. True when the console is a terminal.
+bool HostOpenConsole();
+
+// What HostConsoleByte returns besides a byte (0 to 255).
+inline constexpr int kHostNoByte = -1;      // the timeout passed with no byte
+inline constexpr int kHostEndOfInput = -2;  // the input is closed or hung up
+inline constexpr int kHostWoken = -3;       // a signal or a break woke the wait: look again
+inline constexpr int kHostWaitFailed = -4;  // the wait itself failed
+
+// The next input byte, waiting at most `timeoutMs` milliseconds (-1: as long as it takes). A
+// break (HostInstallBreakHandling) wakes the wait.
+int HostConsoleByte(int timeoutMs);
+
+// Writes all of `bytes`, however many calls it takes; a screen that is gone takes the rest.
+void HostConsoleWrite(std::string_view bytes);
+
+// Drops the keystrokes typed ahead (a terminal only).
+void HostDiscardConsoleInput();
+
+// The screen's width in columns; 0 when the host does not tell.
+int HostConsoleColumns();
+
+// Writes out what waits and gives the terminal back as the user had it. Safe to call twice.
+void HostCloseConsole();

@@ -1,0 +1,71 @@
+// Files on the host: open, create, move bytes, seek, ask the size and the position, close, and
+// the failure of the last call that failed.
+//
+// Each call does one thing on the host and says whether it worked; the rules of the programs'
+// files (records, exact and counting forms, the error numbers) are the file services' above.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A file the host holds open for the program. Wide enough for any host's handle.
+using HostFile = std::intptr_t;
+inline constexpr HostFile kNoHostFile = -1;
+
+enum class HostAccess : std::uint8_t { ReadOnly, WriteOnly, ReadWrite };
+
+// What a failed call met, in the terms the file services report. `Other` carries the host's own
+// number in HostError::Code.
+enum class HostFailure : std::uint8_t {
+  FileNotFound,  // the file is missing, the folder it names exists
+  PathNotFound,  // a folder on the path is missing, or the name cannot be a path
+  TooManyOpenFiles,
+  AccessDenied,  // no permission, a folder where a file was asked for, a file in use
+  InvalidHandle,
+  NoRoom,  // the medium is full or the file at its size limit
+  WriteProtected,
+  DriveNotReady,
+  GeneralFailure,  // the device failed
+  Other,
+};
+
+struct HostError {
+  HostFailure Failure = HostFailure::Other;
+  int Code = 0;  // the host's own number for the failure
+};
+
+// The failure of the last host call that failed.
+HostError LastHostError();
+
+// The standard input or output, for an empty file name; kNoHostFile when the process started
+// with it closed (HostStandInForClosedStandardFiles), as an invalid handle.
+HostFile HostStandardInput();
+HostFile HostStandardOutput();
+
+// Opens an existing file with `access`, at position 0; a folder is refused as access denied.
+// kNoHostFile on failure.
+HostFile HostOpenFile(const std::string& name, HostAccess access);
+
+// Creates the file, or cuts an existing one to length 0, for reading and writing, at position 0.
+// An existing file without write permission is refused as access denied, whoever runs the
+// program. kNoHostFile on failure.
+HostFile HostCreateFile(const std::string& name);
+
+// Moves up to `bytes` bytes at the position and advances it, in as many calls of the host as it
+// takes: fewer only at the end of the file (a read) or when the medium runs out of room after
+// part was stored (a write). The count moved, or -1 on failure.
+std::int64_t HostRead(HostFile file, void* buffer, std::size_t bytes);
+std::int64_t HostWrite(HostFile file, const void* buffer, std::size_t bytes);
+
+// The position as a byte offset from the start of the file.
+bool HostSeek(HostFile file, std::int64_t offset);
+// The file's size and the position in bytes; -1 on failure.
+std::int64_t HostFileSize(HostFile file);
+std::int64_t HostFilePosition(HostFile file);
+
+// The handle is gone afterwards whatever the answer; false when the host reported a failure.
+bool HostCloseFile(HostFile file);
+
+// True when both names lead to one file: other spellings and links included.
+bool HostSameFile(const std::string& first, const std::string& second);

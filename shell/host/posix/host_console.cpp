@@ -1,0 +1,104 @@
+// The console's device on POSIX: the controlling terminal, or the standard input and output.
+#include "host_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "break_signal.h"
+#include "raw_terminal.h"
+#include "write_all.h"
+
+namespace {
+
+struct ConsoleDescriptors {
+  int Input = -1;
+  int Output = -1;
+  bool IsTerminal = false;
+  bool OwnsInput = false;  // the terminal opened for the console, closed with it
+};
+
+ConsoleDescriptors console;
+bool bound = false;
+
+}  // namespace
+
+bool HostOpenConsole() {
+  // Input from a pipe or a file holds the answers, whatever terminal the process runs in.
+  const int tty = ::isatty(STDIN_FILENO) ? ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (tty >= 0 && EnterRawMode(tty)) {
+    console = {tty, tty, true, true};
+  } else {
+    if (tty >= 0) {
+      ::close(tty);
+    }
+    // The dialogue runs over standard input and output. Should the input be a terminal all the
+    // same (the process has no controlling one), it is put in raw mode so that the echo stays
+    // the console's.
+    EnterRawMode(STDIN_FILENO);
+    console = {STDIN_FILENO, STDOUT_FILENO, false, false};
+  }
+  bound = true;
+  return console.IsTerminal;
+}
+
+int HostConsoleByte(int timeoutMs) {
+  pollfd watched[2] = {{console.Input, POLLIN, 0}, {BreakWakeDescriptor(), POLLIN, 0}};
+  const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
+  const int ready = ::poll(watched, count, timeoutMs);
+  if (ready < 0 && errno == EINTR) {
+    return kHostWoken;
+  }
+  if (ready == 0) {
+    return kHostNoByte;
+  }
+  if (ready < 0 || (count == 2 && watched[1].revents != 0)) {
+    DrainBreakWakeups();
+    return ready < 0 ? kHostWaitFailed : kHostWoken;
+  }
+  unsigned char byte = 0;
+  const ssize_t got = ::read(console.Input, &byte, 1);
+  if (got == 1) {
+    return byte;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+    return kHostWoken;
+  }
+  return kHostEndOfInput;  // closed, or hung up (EIO)
+}
+
+void HostConsoleWrite(std::string_view bytes) {
+  WriteAll(console.Output, bytes);
+}
+
+void HostDiscardConsoleInput() {
+  if (console.IsTerminal) {
+    ::tcflush(console.Input, TCIFLUSH);
+  }
+}
+
+int HostConsoleColumns() {
+  winsize size{};
+  if (::ioctl(console.Output, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return 0;
+}
+
+void HostCloseConsole() {
+  if (bound) {
+    if (console.IsTerminal) {
+      ::tcdrain(console.Output);
+      LeaveRawMode();
+    }
+    if (console.OwnsInput) {
+      ::close(console.Input);
+      console.OwnsInput = false;
+    }
+  }
+  LeaveRawMode();
+}

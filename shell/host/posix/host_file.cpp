@@ -1,0 +1,218 @@
+// The host's files on POSIX: descriptors, with errno's failures kept for LastHostError().
+#include "host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+#include "host_errors.h"
+
+namespace {
+
+// The standard descriptors that were closed when the program started; /dev/null stands in.
+bool standInFor[3] = {false, false, false};
+
+int Descriptor(HostFile file) {
+  return static_cast<int>(file);
+}
+
+int AccessFlags(HostAccess access) {
+  switch (access) {
+    case HostAccess::ReadOnly:
+      return O_RDONLY;
+    case HostAccess::WriteOnly:
+      return O_WRONLY;
+    default:
+      return O_RDWR;
+  }
+}
+
+// Opens without blocking on a FIFO that has no writer yet, then goes back to blocking transfers.
+int OpenHandle(const std::string& name, int flags) {
+  int handle;
+  do {
+    handle = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  } while (handle < 0 && errno == EINTR);
+  if (handle >= 0) {
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+  }
+  return handle;
+}
+
+bool IsDirectory(int handle) {
+  struct stat status {};
+  return ::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Opens `name` for creation: a new file, or an existing one that may be written and is then cut
+// to length 0. Returns -1 with errno set on failure.
+int OpenForCreate(const std::string& name) {
+  const int created = OpenHandle(name, O_RDWR | O_CREAT | O_EXCL);
+  if (created >= 0 || errno != EEXIST) {
+    return created;
+  }
+  const int handle = OpenHandle(name, O_RDWR);
+  if (handle < 0) {
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) {
+    const int error = errno;
+    ::close(handle);
+    errno = error;
+    return -1;
+  }
+  if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    ::close(handle);
+    errno = EACCES;
+    return -1;
+  }
+  if (S_ISREG(status.st_mode) && ::ftruncate(handle, 0) != 0) {
+    const int error = errno;
+    ::close(handle);
+    errno = error;
+    return -1;
+  }
+  return handle;
+}
+
+// A refusal that means the medium has no room for more (disk full, file-size limit). Met after
+// part of a write has been stored, it makes that write a short one, as the count stored says
+// all there is to say; any other refusal is an error of its own.
+bool MeansNoRoom(int error) {
+  return HostErrorFromErrno(error, {}).Failure == HostFailure::NoRoom;
+}
+
+// Moves `bytes` through repeated calls of `transfer` until all have moved, the end of the file
+// is met (0) or the host refuses (-1, errno set). Returns the count moved, or -1 when the host
+// refused, even after part had moved: its error number is the one to report, not a short count
+// that would read as the end of the file or a full disk. Only a refusal for want of room, after
+// part had moved, ends the transfer as a short one.
+template <typename Transfer>
+std::int64_t TransferAll(std::size_t bytes, Transfer transfer) {
+  std::size_t moved = 0;
+  while (moved < bytes) {
+    const ssize_t result = transfer(moved, bytes - moved);
+    if (result < 0 && errno == EINTR) {
+      continue;
+    }
+    if (result < 0) {
+      if (moved != 0 && MeansNoRoom(errno)) {
+        return static_cast<std::int64_t>(moved);
+      }
+      NoteFailure(errno);
+      return -1;
+    }
+    if (result == 0) {
+      break;
+    }
+    moved += static_cast<std::size_t>(result);
+  }
+  return static_cast<std::int64_t>(moved);
+}
+
+HostFile Standard(int handle) {
+  return standInFor[handle] ? kNoHostFile : HostFile{handle};
+}
+
+}  // namespace
+
+void HostStandInForClosedStandardFiles() {
+  for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
+    if (::fcntl(handle, F_GETFD) < 0 && errno == EBADF) {
+      // open() takes the lowest free descriptor, which is this one.
+      const int opened = ::open("/dev/null", handle == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      standInFor[handle] = opened == handle;
+    }
+  }
+}
+
+HostFile HostStandardInput() {
+  return Standard(STDIN_FILENO);
+}
+
+HostFile HostStandardOutput() {
+  return Standard(STDOUT_FILENO);
+}
+
+HostFile HostOpenFile(const std::string& name, HostAccess access) {
+  const int handle = OpenHandle(name, AccessFlags(access));
+  if (handle < 0) {
+    NoteFailure(errno, name);
+    return kNoHostFile;
+  }
+  if (IsDirectory(handle)) {
+    ::close(handle);
+    NoteFailure(EISDIR);
+    return kNoHostFile;
+  }
+  return handle;
+}
+
+HostFile HostCreateFile(const std::string& name) {
+  const int handle = OpenForCreate(name);
+  if (handle < 0) {
+    NoteFailure(errno, name);
+    return kNoHostFile;
+  }
+  return handle;
+}
+
+std::int64_t HostRead(HostFile file, void* buffer, std::size_t bytes) {
+  auto* const out = static_cast<std::byte*>(buffer);
+  return TransferAll(bytes, [&](std::size_t done, std::size_t left) {
+    return ::read(Descriptor(file), out + done, left);
+  });
+}
+
+std::int64_t HostWrite(HostFile file, const void* buffer, std::size_t bytes) {
+  const auto* const in = static_cast<const std::byte*>(buffer);
+  return TransferAll(bytes, [&](std::size_t done, std::size_t left) {
+    return ::write(Descriptor(file), in + done, left);
+  });
+}
+
+bool HostSeek(HostFile file, std::int64_t offset) {
+  if (::lseek(Descriptor(file), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    NoteFailure(errno);
+    return false;
+  }
+  return true;
+}
+
+std::int64_t HostFileSize(HostFile file) {
+  struct stat status {};
+  if (::fstat(Descriptor(file), &status) != 0) {
+    NoteFailure(errno);
+    return -1;
+  }
+  return static_cast<std::int64_t>(status.st_size);
+}
+
+std::int64_t HostFilePosition(HostFile file) {
+  const off_t position = ::lseek(Descriptor(file), 0, SEEK_CUR);
+  if (position < 0) {
+    NoteFailure(errno);
+    return -1;
+  }
+  return static_cast<std::int64_t>(position);
+}
+
+bool HostCloseFile(HostFile file) {
+  // The descriptor is gone after close() whatever it answers, so EINTR is not retried.
+  if (::close(Descriptor(file)) != 0 && errno != EINTR) {
+    NoteFailure(errno);
+    return false;
+  }
+  return true;
+}
+
+bool HostSameFile(const std::string& first, const std::string& second) {
+  struct stat a {};
+  struct stat b {};
+  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}

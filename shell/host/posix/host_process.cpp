@@ -1,0 +1,27 @@
+#include "host_process.h"
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include "write_all.h"
+
+void HostMakeWriteFailuresReturn() {
+  // A write past the file-size limit or into a pipe nobody reads would end the process by
+  // SIGXFSZ or SIGPIPE, with no report and the terminal left raw. Ignored, they make the write
+  // fail (EFBIG, EPIPE). They stay ignored through termination, so the report's own write cannot
+  // raise them either.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+void HostWriteStandardOutput(std::string_view bytes) {
+  WriteAll(STDOUT_FILENO, bytes);
+}
+
+void HostExit(int exitCode) {
+  ::_exit(exitCode & 0xFF);
+}
