@@ -6,8 +6,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(QOB_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${QOB_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${QOB_MINGW_PREFIX}-g++)
+# The compilers with POSIX threads (Debian ships a -win32 and a -posix variant): GoogleTest needs
+# std::mutex, which the C++ library of the -win32 variant lacks. The thread library they use is
+# linked in statically as well.
+set(CMAKE_C_COMPILER ${QOB_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QOB_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${QOB_MINGW_PREFIX}-windres)
 
 # The target's libraries and headers come from the cross compiler's sysroot, the build's tools
@@ -20,10 +23,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Windows programs run on this machine under wine: ctest and GoogleTest's test discovery start
-# them through it. WINEPREFIX and WINEDEBUG come from the environment (tests/CMakeLists.txt sets
-# them for ctest).
+# Windows programs run on this machine under wine, when it is there: ctest and GoogleTest's test
+# discovery start them through it, in a wine prefix of the build folder's own and without wine's
+# debugging messages.
 find_program(QOB_WINE wine)
 if(QOB_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QOB_WINE})
+  set(QOB_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${QOB_WINE_PREFIX} WINEDEBUG=-all ${QOB_WINE})
 endif()
