@@ -125,9 +125,9 @@ bool ReadKeyEvents() {
       continue;
     }
     const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-    const std::string bytes = translator.BytesOf(KeyEvent{
-        key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
-        static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
+    const std::string bytes = translator.BytesOf(
+        KeyEvent{key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
+                 static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
     typed.insert(typed.end(), bytes.begin(), bytes.end());
   }
   return true;
@@ -141,7 +141,8 @@ int ConsoleByte(int timeoutMs) {
     }
     HANDLE watched[2] = {input, static_cast<HANDLE>(BreakEvent())};
     const DWORD count = watched[1] != nullptr ? 2 : 1;
-    const DWORD ready = ::WaitForMultipleObjects(count, watched, FALSE, Remaining(timeoutMs, deadline));
+    const DWORD ready =
+        ::WaitForMultipleObjects(count, watched, FALSE, Remaining(timeoutMs, deadline));
     if (ready == WAIT_TIMEOUT) {
       return kHostNoByte;
     }

@@ -48,8 +48,8 @@ DWORD DesiredAccess(HostAccess access) {
 }
 
 HANDLE Open(const std::wstring& name, DWORD access, DWORD disposition) {
-  return ::CreateFileW(name.c_str(), access, kShareAll, nullptr, disposition,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(name.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
 bool IsDirectory(HANDLE handle) {
@@ -215,8 +215,7 @@ std::int64_t HostFileSize(HostFile file) {
 std::int64_t HostFilePosition(HostFile file) {
   const HANDLE handle = HandleOf(file);
   LARGE_INTEGER position{};
-  if (!CannotSeek(handle) &&
-      ::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
+  if (!CannotSeek(handle) && ::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
     return position.QuadPart;
   }
   if (!IsDiskFile(handle)) {
@@ -251,6 +250,6 @@ bool HostSameFile(const std::string& first, const std::string& second) {
   BY_HANDLE_FILE_INFORMATION a{};
   BY_HANDLE_FILE_INFORMATION b{};
   return identify(first, a) && identify(second, b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }

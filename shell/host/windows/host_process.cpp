@@ -2,10 +2,9 @@
 // handle opened later takes its place, as a descriptor could on POSIX, so none needs a stand-in.
 #include "host_process.h"
 
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>

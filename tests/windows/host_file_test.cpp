@@ -1,0 +1,153 @@
+// The Windows host's files, on the files of the machine the tests run on.
+#include "host_file.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "file_errors.h"
+
+namespace {
+
+class HostFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("qobtest-" + std::to_string(::GetCurrentProcessId()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
+      ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // The UTF-8 name of `name` in the test's folder, as a user would type it.
+  std::string Name(const std::string& name) const {
+    return reinterpret_cast<const char*>(
+        (folder_ / std::filesystem::u8path(name)).u8string().c_str());
+  }
+  std::filesystem::path Path(const std::string& name) const {
+    return folder_ / std::filesystem::u8path(name);
+  }
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static std::uint16_t LastNumber() { return ErrorNumberOf(LastHostError()); }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(HostFileTest, MovesSeeksAndMeasuresAFile) {
+  const HostFile file = HostCreateFile(Name("a.bin"));
+  ASSERT_NE(file, kNoHostFile);
+  EXPECT_EQ(HostWrite(file, "0123456789", 10), 10);
+  EXPECT_EQ(HostFileSize(file), 10);
+  EXPECT_EQ(HostFilePosition(file), 10);
+  ASSERT_TRUE(HostSeek(file, 4));
+  char buffer[16] = {};
+  EXPECT_EQ(HostRead(file, buffer, sizeof buffer), 6);
+  EXPECT_EQ(std::string(buffer, 6), "456789");
+  EXPECT_EQ(HostRead(file, buffer, sizeof buffer), 0);
+  EXPECT_TRUE(HostCloseFile(file));
+  EXPECT_EQ(Get("a.bin"), "0123456789");
+}
+
+TEST_F(HostFileTest, CreateCutsAnExistingFileToLengthZero) {
+  Put("a.bin", "old contents");
+  const HostFile file = HostCreateFile(Name("a.bin"));
+  ASSERT_NE(file, kNoHostFile);
+  EXPECT_EQ(HostFileSize(file), 0);
+  HostCloseFile(file);
+  EXPECT_EQ(Get("a.bin"), "");
+}
+
+// wine runs as root here and would let root write the file: the attribute is checked itself.
+TEST_F(HostFileTest, ReadOnlyFileOpensForReadingAndIsNotCreatedWith5) {
+  Put("a.bin", "kept");
+  ASSERT_TRUE(::SetFileAttributesW(Path("a.bin").c_str(), FILE_ATTRIBUTE_READONLY));
+  const HostFile read = HostOpenFile(Name("a.bin"), HostAccess::ReadOnly);
+  ASSERT_NE(read, kNoHostFile);
+  HostCloseFile(read);
+  EXPECT_EQ(HostCreateFile(Name("a.bin")), kNoHostFile);
+  EXPECT_EQ(LastNumber(), 5);
+  EXPECT_EQ(Get("a.bin"), "kept");
+}
+
+TEST_F(HostFileTest, FolderIsRefusedWith5) {
+  std::filesystem::create_directory(Path("folder"));
+  EXPECT_EQ(HostOpenFile(Name("folder"), HostAccess::ReadOnly), kNoHostFile);
+  EXPECT_EQ(LastNumber(), 5);
+  EXPECT_EQ(HostCreateFile(Name("folder")), kNoHostFile);
+  EXPECT_EQ(LastNumber(), 5);
+}
+
+TEST_F(HostFileTest, MissingFileIs2AndMissingFolderIs3) {
+  EXPECT_EQ(HostOpenFile(Name("missing.bin"), HostAccess::ReadOnly), kNoHostFile);
+  EXPECT_EQ(LastNumber(), 2);
+  EXPECT_EQ(HostOpenFile(Name("missing/a.bin"), HostAccess::ReadOnly), kNoHostFile);
+  EXPECT_EQ(LastNumber(), 3);
+  EXPECT_EQ(HostCreateFile(Name("missing/a.bin")), kNoHostFile);
+  EXPECT_EQ(LastNumber(), 3);
+}
+
+TEST_F(HostFileTest, NameIsTakenAsUtf8) {
+  const HostFile file = HostCreateFile(Name("\xc3\xa4\xe2\x82\xac.bin"));  // ä€.bin
+  ASSERT_NE(file, kNoHostFile);
+  HostWrite(file, "x", 1);
+  HostCloseFile(file);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / L"\u00e4\u20ac.bin"));
+}
+
+// The C runtime's stat() gives every file inode 0; the volume and the file index tell them apart.
+TEST_F(HostFileTest, SameFileByVolumeAndIndex) {
+  Put("a.bin", "a");
+  Put("b.bin", "b");
+  std::filesystem::create_directory(Path("sub"));
+  EXPECT_TRUE(HostSameFile(Name("a.bin"), Name("sub/../a.bin")));
+  EXPECT_TRUE(HostSameFile(Name("a.bin"), Name("A.BIN")));
+  EXPECT_FALSE(HostSameFile(Name("a.bin"), Name("b.bin")));
+  EXPECT_FALSE(HostSameFile(Name("a.bin"), Name("missing.bin")));
+}
+
+// A pipe has no position: seeking it or asking its position is 29, as on Linux (illegal seek);
+// its size is 0. Without a reader a write is 32, as on Linux; without a writer a read ends.
+TEST_F(HostFileTest, PipeCannotSeek) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(::CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  const auto reader = reinterpret_cast<HostFile>(readEnd);
+  const auto writer = reinterpret_cast<HostFile>(writeEnd);
+  EXPECT_FALSE(HostSeek(writer, 0));
+  EXPECT_EQ(LastNumber(), 29);
+  EXPECT_EQ(HostFilePosition(reader), -1);
+  EXPECT_EQ(LastNumber(), 29);
+  EXPECT_EQ(HostFileSize(reader), 0);
+
+  EXPECT_EQ(HostWrite(writer, "ab", 2), 2);
+  HostCloseFile(writer);
+  char buffer[4] = {};
+  EXPECT_EQ(HostRead(reader, buffer, sizeof buffer), 2);
+  EXPECT_EQ(HostRead(reader, buffer, sizeof buffer), 0);
+  HostCloseFile(reader);
+
+  ASSERT_TRUE(::CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  ::CloseHandle(readEnd);
+  EXPECT_EQ(HostWrite(reinterpret_cast<HostFile>(writeEnd), "ab", 2), -1);
+  EXPECT_EQ(LastNumber(), 32);
+  ::CloseHandle(writeEnd);
+}
+
+}  // namespace
