@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The cmd script of the README that converts a folder of VOC files, run as printed by wine's cmd:
+# each target must be what the Linux build makes of its source, names with blanks included,
+# an existing target is replaced, and a source that fails to convert makes the script's exit
+# code 1.
+#
+#   bash tests/windows/folder_script.sh LINUX-BUILD WINDOWS-BUILD
+#
+# wine's cmd differs from Windows's in two places the script avoids: `cd ... || exit` leaves even
+# after a cd that worked, and a block redirected as a whole, `> file (echo a& echo b)`, sends only
+# its first line to the file.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+linux=$(realpath "$1")
+windows=$(realpath "$2")
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$windows/wine-prefix}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The indented block after "save this as `convert-voc.cmd`", with the line ends of cmd.
+awk '/save this as `convert-voc.cmd`/ { found = 1; next }
+     found && /^    / { sub(/^    /, ""); print; started = 1; next }
+     started { exit }' README.md | sed 's/$/\r/' >"$work/convert-voc.cmd"
+[ -s "$work/convert-voc.cmd" ] || { echo "no cmd script in README.md"; exit 1; }
+
+mkdir "$work/voices" "$work/expected"
+cp fuzz/corpus/voc_blocks/type1-sound-data "$work/voices/first take.voc"
+cp fuzz/corpus/voc_blocks/multi-block "$work/voices/second.voc"
+echo older >"$work/voices/second.qob"
+for source in "first take" second; do
+  (cd "$work/voices" && printf '%s\n%s\n' "$source.voc" "../expected/$source.qob" |
+    setsid -w "$linux/vocimport/kestrin" >/dev/null)
+done
+
+run_script() {
+  (cd "$work" && WINEPATH="$(winepath -w "$windows/vocimport")" wine cmd /c convert-voc.cmd voices)
+}
+
+status=0
+run_script >"$work/log" 2>&1 || status=$?
+for source in "first take" second; do
+  if ! cmp -s "$work/voices/$source.qob" "$work/expected/$source.qob"; then
+    echo "FAILED: $source.qob is not what the Linux build makes of $source.voc"
+    cat "$work/log"
+    exit 1
+  fi
+done
+[ "$status" -eq 0 ] || { echo "FAILED: the script ended with $status"; cat "$work/log"; exit 1; }
+
+# A source cut short: runtime error 100, and the script ends with 1.
+head -c 40 fuzz/corpus/voc_blocks/type1-sound-data >"$work/voices/third.voc"
+status=0
+run_script >"$work/log" 2>&1 || status=$?
+if [ "$status" -ne 1 ] || ! grep -q 'third.voc: kestrin failed' "$work/log"; then
+  echo "FAILED: with a source cut short the script ended with $status:"
+  cat "$work/log"
+  exit 1
+fi
+echo "the README's cmd script under wine: converted as on Linux"
