@@ -1,12 +1,12 @@
 // The console and file services every program is built on, and their start.
 #pragma once
 
-#include "arithmetic.h"
 #include "block_file.h"
+#include "checked_arithmetic.h"
 #include "checked_io.h"
 #include "console.h"
-#include "heap.h"
 #include "io_result.h"
+#include "program_heap.h"
 #include "services_state.h"
 #include "termination.h"
 #include "transfer_buffer.h"
