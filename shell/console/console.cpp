@@ -138,10 +138,3 @@ std::string WholeCharacter(std::uint8_t firstByte) {
   CheckBreak();
   return character;
 }
-
-std::uint8_t UpperAscii(std::uint8_t character) {
-  if (character >= 'a' && character <= 'z') {
-    return static_cast<std::uint8_t>(character - ('a' - 'A'));
-  }
-  return character;
-}
