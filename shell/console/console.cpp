@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "console_cursor.h"
 #include "error_numbers.h"
+#include "key_decoder.h"
 #include "services_state.h"
 #include "termination.h"
 #include "text_width.h"
