@@ -1,8 +1,8 @@
 #include "run_converter.h"
 
 #include "program_arguments.h"
-#include "services.h"
 #include "sound_card.h"
+#include "start_up.h"
 #include "terminal_device.h"
 
 void RunConverter(int argc, char** argv, const ConverterProgram& program) {

@@ -12,8 +12,8 @@ struct ConverterProgram {
   DialogueTexts Dialogue;
 };
 
-// Runs the program, in this fixed order: closed standard descriptors opened on /dev/null before
-// anything else opens one, the arguments (--help and --version end the program there), the
+// Runs the program, in this fixed order: stand-ins for closed standard files before anything
+// else is opened, the arguments (--help and --version end the program there), the
 // services, the console, the sound-card unit, then the dialogue, which converts and ends the
 // program. Does not return.
 [[noreturn]] void RunConverter(int argc, char** argv, const ConverterProgram& program);

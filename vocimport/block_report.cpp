@@ -1,6 +1,6 @@
 #include "block_report.h"
 
-#include "services.h"
+#include "checked_io.h"
 
 void WriteOpenText(VocConversion& conversion, std::string_view text) {
   CheckedWriteText(text);

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "checked_io.h"
 #include "sample_coding.h"
-#include "services.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 
 #include <cstdint>
 
+#include "checked_io.h"
 #include "conversion_summary.h"
 #include "qob_header.h"
 #include "refusal.h"
-#include "services.h"
+#include "transfer_buffer.h"
 #include "voc_blocks.h"
 #include "voc_conversion.h"
 #include "voc_layout.h"
 
 namespace {
 
-// The VOC header is read and set aside: nothing in it is checked, and the first block is taken
-// to begin right behind it, at byte 26.
+// The VOC header is set aside unchecked; the first block is taken to begin at byte 26.
 void SetAsideVocHeader(VocConversion& c) {
   VocHeaderBytes header{};
   CheckedReadBlock(c.Source, header.data(), kVocHeaderSize);

@@ -1,7 +1,7 @@
 #include "playback_settings.h"
 
+#include "checked_arithmetic.h"
 #include "sample_coding.h"
-#include "services.h"
 
 std::uint64_t SoundDataRate(std::uint8_t timeConstant) {
   // Divided as reals and rounded once at the end, so 7,812.5 gives 7,813.

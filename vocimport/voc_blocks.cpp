@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "block_report.h"
+#include "checked_io.h"
 #include "refusal.h"
 #include "sample_coding.h"
 #include "sample_copy.h"
-#include "services.h"
 #include "voc_layout.h"
 
 namespace {

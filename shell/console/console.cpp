@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "console_cursor.h"
 #include "error_numbers.h"
+#include "key_decoder.h"
 #include "services_state.h"
 #include "termination.h"
 #include "text_width.h"
@@ -136,12 +138,5 @@ std::string WholeCharacter(std::uint8_t firstByte) {
     character.push_back(static_cast<char>(*next));
   }
   CheckBreak();
-  return character;
-}
-
-std::uint8_t UpperAscii(std::uint8_t character) {
-  if (character >= 'a' && character <= 'z') {
-    return static_cast<std::uint8_t>(character - ('a' - 'A'));
-  }
   return character;
 }

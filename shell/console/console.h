@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "key_decoder.h"
-#include "screen_cursor.h"
+#include "byte_source.h"
+#include "upper_ascii.h"  // UpperAscii, for the console's callers
 
 // What the console reads from and writes to: the terminal, or standard input and output.
 class ConsoleDevice : public ByteSource {
@@ -64,8 +64,3 @@ std::string WholeCharacter(std::uint8_t firstByte);
 // Echoed line input ended by Enter; at most 126 characters (a UTF-8 sequence counts as one) and
 // at most `capacity` bytes. Backspace removes the last character, Escape the whole line.
 std::string ReadLine(std::size_t capacity);
-
-std::uint8_t UpperAscii(std::uint8_t character);
-
-// Where the console's output has left the cursor; line input takes its echo back from there.
-ScreenCursor ConsoleCursor();

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "control_sequence.h"
 #include "text_width.h"
+#include "upper_ascii.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ std::optional<Key> AltKey(int byte) {
   if (byte == 127 || byte == kKeyBackspace) {
     return Extended(kScanAltBackspace);
   }
-  const int upper = byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
+  const std::uint8_t upper = UpperAscii(static_cast<std::uint8_t>(byte));
   for (const AltRow& row : kAltRows) {
     const std::size_t at = row.Keys.find(static_cast<char>(upper));
     if (at != std::string_view::npos) {
@@ -107,21 +109,6 @@ std::optional<Key> AltKey(int byte) {
     }
   }
   return std::nullopt;
-}
-
-// The first parameter of "n;m", or 0 when there is none.
-int FirstParameter(const std::string& parameters) {
-  int number = 0;
-  for (const char c : parameters) {
-    if (c < '0' || c > '9') {
-      break;
-    }
-    number = number * 10 + (c - '0');
-    if (number > 9999) {
-      break;  // no key has a number this large; stop before it can overflow
-    }
-  }
-  return number;
 }
 
 }  // namespace

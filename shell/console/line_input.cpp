@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "console.h"
+#include "console_cursor.h"
+#include "key_decoder.h"
 #include "text_width.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "control_sequence.h"
 #include "text_width.h"
 
 namespace {
@@ -11,13 +12,7 @@ constexpr char kEscape = '\x1b';
 
 // The first number of a sequence's parameters, or `fallback` when there is none (or it is 0).
 int FirstNumber(std::string_view parameters, int fallback) {
-  int number = 0;
-  for (const char c : parameters) {
-    if (c < '0' || c > '9' || number > 9999) {
-      break;
-    }
-    number = number * 10 + (c - '0');
-  }
+  const int number = FirstParameter(parameters);
   return number == 0 ? fallback : number;
 }
 

@@ -52,14 +52,11 @@ VocHeaderBytes PackVocHeader(const VocHeader& header) {
 }
 
 std::uint32_t Read24(std::span<const std::uint8_t, 3> bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16);
+  return GetLe24(bytes, 0);
 }
 
 void Put24(std::uint32_t value, std::span<std::uint8_t, 3> destination) {
-  destination[0] = static_cast<std::uint8_t>(value & 0xFF);
-  destination[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-  destination[2] = static_cast<std::uint8_t>((value >> 16) & 0xFF);
+  PutLe24(destination, 0, value);
 }
 
 std::uint32_t BlockLengthOf(const VocFixedPart& fixedPart) {

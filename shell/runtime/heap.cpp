@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "termination.h"
-
 Heap::Heap(std::span<std::byte> memory)
     : memory_(memory.first(memory.size() / kParagraph * kParagraph)) {}
 
@@ -84,25 +82,5 @@ void Heap::LowerTop() {
   if (!free_.empty() && free_.back().Offset + free_.back().Size == top_) {
     top_ = free_.back().Offset;
     free_.pop_back();
-  }
-}
-
-Heap& ProgramHeap() {
-  alignas(Heap::kParagraph) static std::byte arena[kProgramHeapSize];
-  static Heap heap{std::span<std::byte>(arena)};
-  return heap;
-}
-
-void* AllocateBlock(std::uint16_t size, const char* file, unsigned line) {
-  std::byte* const block = ProgramHeap().Take(size);
-  if (block == nullptr) {
-    RuntimeAbort(kErrorHeapExhausted, LocationOf(file, line));
-  }
-  return block;
-}
-
-void ReleaseBlock(void* block, std::size_t size, const char* file, unsigned line) {
-  if (!ProgramHeap().Give(static_cast<std::byte*>(block), size)) {
-    RuntimeAbort(kErrorInvalidPointer, LocationOf(file, line));
   }
 }

@@ -10,8 +10,6 @@
 #include <span>
 #include <vector>
 
-#include "error_numbers.h"
-
 class Heap {
  public:
   static constexpr std::size_t kGranule = 8;
@@ -47,17 +45,3 @@ class Heap {
   std::size_t top_ = 0;
   std::vector<FreeRange> free_;  // sorted by offset, never touching each other or the top
 };
-
-// The program heap, set up by the services at start-up.
-inline constexpr std::size_t kProgramHeapSize = 640 * 1024;
-Heap& ProgramHeap();
-
-// Reserves `size` bytes (1 to 65,535, rounded up to a multiple of 8); runtime error 203 when the
-// heap cannot supply them.
-void* AllocateBlock(std::uint16_t size, const char* file = __builtin_FILE(),
-                    unsigned line = __builtin_LINE());
-
-// Gives back a block, or an 8-byte aligned piece of one, with the size it covers; runtime error
-// 204 for a piece that is not reserved.
-void ReleaseBlock(void* block, std::size_t size, const char* file = __builtin_FILE(),
-                  unsigned line = __builtin_LINE());

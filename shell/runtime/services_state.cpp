@@ -3,7 +3,7 @@
 #include <memory>
 #include <span>
 
-#include "heap.h"
+#include "program_heap.h"
 
 ServicesState Services;
 

@@ -1,6 +1,6 @@
 #include "transfer_buffer.h"
 
-#include "heap.h"
+#include "program_heap.h"
 
 std::uint8_t* TakeTransferBuffer(const char* file, unsigned line) {
   return static_cast<std::uint8_t*>(AllocateBlock(kTransferSize, file, line));

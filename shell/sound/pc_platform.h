@@ -65,6 +65,7 @@ class PcPlatform {
   virtual void CallDos(RegisterBlock& registers) = 0;
 };
 
-// The platform in use; the simulated PC until UsePc() puts another in its place.
+// The platform in use; the simulated PC until UsePc() puts another in its place. Both live
+// beside the simulated PC (simulated_pc.cpp), so this interface needs no implementation.
 PcPlatform& Pc();
 void UsePc(PcPlatform& platform);

@@ -27,3 +27,17 @@ SimulatedPc& HostPc() {
   static SimulatedPc pc;
   return pc;
 }
+
+namespace {
+
+PcPlatform* current = nullptr;
+
+}  // namespace
+
+PcPlatform& Pc() {
+  return current != nullptr ? *current : HostPc();
+}
+
+void UsePc(PcPlatform& platform) {
+  current = &platform;
+}

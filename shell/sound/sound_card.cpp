@@ -1,6 +1,6 @@
 #include "sound_card.h"
 
-#include "heap.h"
+#include "program_heap.h"
 
 SoundUnitState SoundUnit;
 

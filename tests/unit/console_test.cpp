@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_console.h"
+#include "key_decoder.h"
 #include "services_state.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "arithmetic.h"
-#include "heap.h"
+#include "checked_arithmetic.h"
 #include "io_result.h"
+#include "program_heap.h"
 #include "qob_header.h"
 #include "termination.h"
 

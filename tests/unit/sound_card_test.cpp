@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "heap.h"
+#include "program_heap.h"
 #include "run_converter.h"
 #include "simulated_pc.h"
 #include "termination.h"

@@ -1,7 +1,9 @@
-#include "services.h"
+#include "start_up.h"
 
 #include "host_break.h"
 #include "host_process.h"
+#include "services_state.h"
+#include "termination.h"
 
 namespace {
 

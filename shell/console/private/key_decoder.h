@@ -25,20 +25,9 @@
 #include <optional>
 #include <string>
 
-inline constexpr int kNoByte = -1;       // nothing arrived within the timeout
-inline constexpr int kEndOfInput = -2;   // the input is closed
-inline constexpr int kBreakSignal = -3;  // the break key was pressed
+#include "byte_source.h"
 
-inline constexpr int kWaitForever = -1;
 inline constexpr int kEscapeTimeoutMs = 100;
-
-// Where the decoder's bytes come from: a terminal, a pipe, or a string in a test.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // A byte 0 to 255, or kNoByte, kEndOfInput or kBreakSignal. `timeoutMs` may be kWaitForever.
-  virtual int NextByte(int timeoutMs) = 0;
-};
 
 inline constexpr std::uint8_t kKeyBackspace = 8;
 inline constexpr std::uint8_t kKeyEnter = 13;

@@ -1,4 +1,4 @@
-#include "arithmetic.h"
+#include "checked_arithmetic.h"
 
 #include <cmath>
 #include <limits>

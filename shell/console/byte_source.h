@@ -1,0 +1,15 @@
+// Where the console's input bytes come from: a terminal, a pipe, or a string in a test.
+#pragma once
+
+inline constexpr int kNoByte = -1;       // nothing arrived within the timeout
+inline constexpr int kEndOfInput = -2;   // the input is closed
+inline constexpr int kBreakSignal = -3;  // the break key was pressed
+
+inline constexpr int kWaitForever = -1;
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // A byte 0 to 255, or kNoByte, kEndOfInput or kBreakSignal. `timeoutMs` may be kWaitForever.
+  virtual int NextByte(int timeoutMs) = 0;
+};
