@@ -16,8 +16,9 @@
 # - Ctrl-C reaches the console control handler even with processed input off: the programs
 #   keep processed input on, which on Windows is what makes Ctrl-C a signal and not a key;
 # - wine runs as root here and would write a read-only file: the programs refuse it themselves;
-# - wine draws its own screen buffer into the terminal instead of passing the programs'
-#   virtual-terminal sequences on, so the pane shows what the console holds, not the bytes.
+# - wine's console keeps a screen buffer of its own, which it draws into the terminal: the pane
+#   shows what that buffer holds after the programs' virtual-terminal sequences, not the bytes
+#   they wrote.
 # A failed check is counted and the next case runs: no set -e.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
