@@ -38,8 +38,10 @@ foreach(folder IN LISTS qob_mapped_folders)
   endforeach()
 endforeach()
 
-# cpack includes this file when it starts, with the two variables below.
+# cpack includes the first file when it starts, with the two variables below, and runs the second
+# before it packs the staged files.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CPackPreBuild.cmake)
 set(CPACK_QOB_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 find_package(Git QUIET)
 set(CPACK_QOB_GIT "${GIT_EXECUTABLE}")
