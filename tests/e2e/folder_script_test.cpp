@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "emulator.h"
 #include "program_texts.h"
 #include "sound_files.h"
 #include "temp_directory.h"
@@ -140,6 +141,9 @@ class FolderScriptTest : public testing::TestWithParam<ScriptCase> {
 };
 
 TEST_P(FolderScriptTest, ConvertsEachFileAnsweringTheQuestionAndReportsTheFailure) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
   const Conversion& c = GetParam().Program;
   const std::string script = Script();
   ASSERT_THAT(script, testing::StartsWith(kShebang)) << GetParam().Document;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "converter_session.h"
+#include "emulator.h"
 #include "sound_files.h"
 
 namespace {
@@ -333,7 +334,20 @@ class KestrinSignalTest : public ConverterTest, public testing::WithParamInterfa
   KestrinSignalTest() : ConverterTest(kKestrin) {}
 };
 
+// qemu-user carries the target's signals on the host's and has none left for the two highest
+// real-time ones; it also keeps handlers of its own for SIGSEGV and SIGBUS, so the program
+// cannot start with them ignored.
+bool EmulatorCannotDeliver(int number) {
+  return testsupport::kUnderEmulator && (number == SIGRTMAX - 1 || number == SIGRTMAX);
+}
+bool EmulatorCannotIgnoreAtStart(int number) {
+  return testsupport::kUnderEmulator && (number == SIGSEGV || number == SIGBUS);
+}
+
 TEST_P(KestrinSignalTest, RestoresTheTerminalAndEndsByTheSignal) {
+  if (EmulatorCannotDeliver(GetParam().Number)) {
+    GTEST_SKIP() << "under the emulator: qemu-user cannot deliver signal " << GetParam().Number;
+  }
   TerminalSession session(Options());
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   session.Signal(GetParam().Number);
@@ -343,6 +357,13 @@ TEST_P(KestrinSignalTest, RestoresTheTerminalAndEndsByTheSignal) {
 
 // A signal the user's shell had ignored (nohup, for one) is no reason to end the program.
 TEST_P(KestrinSignalTest, IgnoredAtStartStaysIgnored) {
+  if (EmulatorCannotDeliver(GetParam().Number)) {
+    GTEST_SKIP() << "under the emulator: qemu-user cannot deliver signal " << GetParam().Number;
+  }
+  if (EmulatorCannotIgnoreAtStart(GetParam().Number)) {
+    GTEST_SKIP() << "under the emulator: qemu-user handles SIG" << GetParam().Name
+                 << " itself, so the program cannot start with it ignored";
+  }
   Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
   SessionOptions options = Options();
   options.ignoredSignals = {GetParam().Number};
@@ -391,6 +412,9 @@ class KestrinStopTest : public KestrinSignalTest {
 };
 
 TEST_P(KestrinStopTest, RestoresTheTerminalWhileStoppedAndRawModeOnContinue) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
   const int number = GetParam().Number;
   SessionOptions options = Options();
   options.program = "/bin/sh";
@@ -408,6 +432,9 @@ TEST_P(KestrinStopTest, RestoresTheTerminalWhileStoppedAndRawModeOnContinue) {
 // Continued in the background (bg), the program leaves the terminal to the shell in the
 // foreground; it takes raw mode back only once it is the foreground job again (fg).
 TEST_P(KestrinStopTest, LeavesTheTerminalAloneWhileContinuedInTheBackground) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
   const int number = GetParam().Number;
   SessionOptions options = Options();
   options.program = "/bin/sh";

@@ -282,6 +282,14 @@ TerminalSession::TerminalSession(const SessionOptions& options)
   std::vector<std::string> arguments{options.program};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv = PointersTo(arguments);
+#ifdef QOB_PROGRAM_EMULATOR
+  // A program built for another CPU, which the kernel cannot run, runs under the emulator, as
+  // it would where the kernel hands such programs to it (binfmt_misc): the emulator's own
+  // arguments, then the program's path and arguments.
+  std::vector<std::string> emulated{QOB_PROGRAM_EMULATOR};
+  emulated.insert(emulated.end(), arguments.begin(), arguments.end());
+  std::vector<char*> emulatorArgv = PointersTo(emulated);
+#endif
   std::vector<std::string> environment = ChildEnvironment(options);
   std::vector<char*> envp = PointersTo(environment);
 
@@ -373,6 +381,11 @@ TerminalSession::TerminalSession(const SessionOptions& options)
       ChildFails(statusFd, ChildStage::kDirectory);
     }
     execve(argv[0], argv.data(), envp.data());
+#ifdef QOB_PROGRAM_EMULATOR
+    if (errno == ENOEXEC) {
+      execve(emulatorArgv[0], emulatorArgv.data(), envp.data());
+    }
+#endif
     ChildFails(statusFd, ChildStage::kExec);
   }
 
