@@ -79,8 +79,9 @@ cases=0
 failures=0
 
 # run_case NAME PROGRAM INPUT [HOW]: INPUT is what standard input carries, or @FILE for the
-# bytes of FILE; HOW is "file" for a standard output that is a file (the default), "pipe" for
-# one that is a pipe, or an argument for the program.
+# bytes of FILE; HOW is "file" for a standard input and output that are files (the default),
+# "pipe" for a standard output that is a pipe, "piped-input" for a standard input that is one,
+# or an argument for the program.
 run_case() {
   local name=$1 program=$2 input=$3 how=${4:-file} host binary folder status
   if [[ $input == @* ]]; then
@@ -103,6 +104,8 @@ run_case() {
       file) (cd "$folder" && "${binary[@]}" <"$work/input") >"$folder.out" 2>"$folder.err" ||
         status=$? ;;
       pipe) (cd "$folder" && "${binary[@]}" <"$work/input" | cat) >"$folder.out" \
+        2>"$folder.err" || status=$? ;;
+      piped-input) (cd "$folder" && cat "$work/input" | "${binary[@]}") >"$folder.out" \
         2>"$folder.err" || status=$? ;;
       *) (cd "$folder" && "${binary[@]}" <"$work/input" "$how") >"$folder.out" \
         2>"$folder.err" || status=$? ;;
@@ -134,9 +137,10 @@ for file in "$fixtures"/*; do
   done
 done
 
-# The key streams as the dialogue's input (unknown names, broken-off keys, a question).
+# The key streams as the dialogue's input (unknown names, broken-off keys, a question), from a
+# pipe.
 for file in "$fixtures"/key_input-*; do
-  run_case "keys-${file##*/}" tulsema "@$file"
+  run_case "keys-${file##*/}" tulsema "@$file" piped-input
 done
 
 # The dialogue's ways out, and the targets that cannot be written.
@@ -152,6 +156,8 @@ run_case folder-source tulsema $'folder.qob\nout.qob\n'
 run_case same-file mobrane $'long.qob\nlong.qob\ny'
 run_case other-spelling-same-file tulsema $'long.wav\n./long.wav\ny'
 run_case input-closed-at-question tulsema $'long.wav\nexisting.qob\n'
+run_case piped-answers kestrin $'long.voc\nexisting.qob\ny' piped-input
+run_case piped-answers-with-cr-lf mobrane $'long.qob\r\nexisting.voc\r\nn\r\n' piped-input
 for program in tulsema kestrin mobrane; do
   source=long.${program/tulsema/wav}
   source=${source/long.kestrin/long.voc}
