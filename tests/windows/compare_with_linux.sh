@@ -69,6 +69,7 @@ samples=$(stat -c %s "$work/samples")
   head -c 32 /dev/zero
   cat "$work/samples"
 } >"$fixtures/long.qob"
+cp "$fixtures/long.wav" "$fixtures/$(printf 'Stimme \xc3\xa4\xe2\x82\xac.wav')"  # UTF-8: ä€
 echo kept >"$fixtures/existing.qob"
 echo kept >"$fixtures/existing.voc"
 cp "$fixtures/existing.qob" "$fixtures/read-only.qob"
@@ -153,6 +154,7 @@ run_case read-only-target tulsema $'long.wav\nread-only.qob\ny'
 run_case folder-target kestrin $'long.voc\nfolder.qob\n'
 run_case unreachable-target mobrane $'long.qob\nmissing/out.voc\n'
 run_case folder-source tulsema $'folder.qob\nout.qob\n'
+run_case utf-8-names tulsema $'Stimme \xc3\xa4\xe2\x82\xac.wav\n\xc3\xbcber.qob\n'
 run_case same-file mobrane $'long.qob\nlong.qob\ny'
 run_case other-spelling-same-file tulsema $'long.wav\n./long.wav\ny'
 run_case input-closed-at-question tulsema $'long.wav\nexisting.qob\n'
