@@ -52,6 +52,7 @@ TEST_F(BlockFileTest, ExactReadPastTheEndIsError100AndCountingReadGivesTheRest) 
 TEST_F(BlockFileTest, CreateCutsToZeroAndAZeroCountWriteChangesNothing) {
   WriteFileBytes(dir_ / "f", "old contents");
   BlockFile file;
+  AllowReplacing(dir_ / "f");
   CreateFile(file, dir_ / "f", 1);
   ASSERT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(FileLength(file), 0);
@@ -73,6 +74,7 @@ TEST_F(BlockFileTest, ReadOnlyFileOpensForReadingButIsNotCreatedOver) {
   OpenExisting(file, dir_ / "ro", 1);
   EXPECT_EQ(TakeIoResult(), 0);
   CloseBlockFile(file);
+  AllowReplacing(dir_ / "ro");
   CreateFile(file, dir_ / "ro", 1);
   EXPECT_EQ(TakeIoResult(), kErrorAccessDenied);
   EXPECT_FALSE(file.IsOpen);
@@ -128,6 +130,7 @@ TEST_F(BlockFileTest, EmptyNameGivesTheStandardHandlesAndClosingKeepsThem) {
 
 TEST_F(BlockFileTest, FullDiskIsError101ForBothWriteForms) {
   BlockFile file;
+  AllowReplacing("/dev/full");
   CreateFile(file, "/dev/full", 1);
   ASSERT_EQ(TakeIoResult(), 0);
   WriteBlock(file, "abc", 3);
