@@ -341,17 +341,26 @@ class TulsemaFilesTest : public ConverterTest {
   TulsemaFilesTest() : ConverterTest(kTulsema) {}
 };
 
-// A character device has no end to copy up to: it is refused (29) before the target is created.
-// (The file-size limit only keeps a program that copies on from filling the disk.)
-TEST_F(TulsemaFilesTest, CharacterDeviceSourceIsRefusedBeforeTheTargetIsCreated) {
-  SessionOptions options = Options();
-  options.fileSizeLimit = 1 << 20;
-  const Outcome outcome =
-      Converse({{texts_.SourcePrompt, "/dev/zero\r"}, {texts_.TargetPrompt, "out.qob\r"}}, options);
-  EXPECT_EQ(outcome.ExitCode, 29);
-  EXPECT_THAT(outcome.Screen, EndsWithReportAt("029", "F32C:0031"));
-  EXPECT_THAT(outcome.Screen, testing::StartsWith(Dialogue("/dev/zero", "out.qob") + "Runtime"));
-  EXPECT_FALSE(Exists("out.qob"));
+// A source that is not a regular file has no length to put in the header: a character device
+// (which has no end to copy up to) and a FIFO are refused (29) before the target is created, the
+// FIFO at the position it lacks, the device at its length. (The file-size limit only keeps a
+// program that copies on from filling the disk.)
+TEST_F(TulsemaFilesTest, SourceThatIsNotARegularFileIsRefusedBeforeTheTargetIsCreated) {
+  ASSERT_EQ(::mkfifo(Path("fifo.wav").c_str(), 0600), 0);
+  for (const auto& [source, location] :
+       {std::pair<std::string, std::string>{"/dev/zero", "F32C:0031"}, {"fifo.wav", "F32C:0030"}}) {
+    SCOPED_TRACE(source);
+    FifoPeer writer = FifoPeer::Writer(Path("fifo.wav"), TulsemaCase().Source.substr(0, 1000),
+                                       std::chrono::milliseconds(0));
+    SessionOptions options = Options();
+    options.fileSizeLimit = 1 << 20;
+    const Outcome outcome = Converse(
+        {{texts_.SourcePrompt, source + "\r"}, {texts_.TargetPrompt, "out.qob\r"}}, options);
+    EXPECT_EQ(outcome.ExitCode, 29);
+    EXPECT_THAT(outcome.Screen, EndsWithReportAt("029", location));
+    EXPECT_THAT(outcome.Screen, testing::StartsWith(Dialogue(source, "out.qob") + "Runtime"));
+    EXPECT_FALSE(Exists("out.qob"));
+  }
 }
 
 // The file-size limit cuts the second chunk of the copy: the short write is reported at the
