@@ -6,12 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -163,6 +165,20 @@ class FifoPeer {
   pid_t pid_;
 };
 
+// Waits until `pid` is in the middle of an open (its open of a FIFO waits for the other end);
+// false after five seconds.
+bool WaitUntilOpening(pid_t pid) {
+  for (int tries = 0; tries < 500; ++tries) {
+    long call = -1;
+    std::ifstream(("/proc/" + std::to_string(pid) + "/syscall").c_str()) >> call;
+    if (call == SYS_openat) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 class FilesTest : public ConverterTest, public testing::WithParamInterface<ProgramCase> {
  protected:
   FilesTest() : ConverterTest(*GetParam().Texts) {}
@@ -280,8 +296,7 @@ TEST_P(FifoSourceTest, TargetThatAppearsAfterTheProbeIsNeverReplaced) {
   session.Type(GetParam().SourceName + "\r");
   ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt));
   session.Type("out\r");
-  ASSERT_TRUE(session.WaitFor("out\r\n"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the probe has run
+  ASSERT_TRUE(WaitUntilOpening(session.Pid())) << "not waiting for the FIFO's writer";
   ASSERT_EQ(::symlink("victim", Path("out").c_str()), 0);
   FifoPeer writer = FifoPeer::Writer(Path(GetParam().SourceName), GetParam().Source,
                                      std::chrono::milliseconds(0));
