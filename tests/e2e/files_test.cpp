@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "converter_session.h"
+#include "emulator.h"
 #include "sound_files.h"
 
 namespace {
@@ -165,13 +166,17 @@ class FifoPeer {
   pid_t pid_;
 };
 
-// Waits until `pid` is in the middle of an open (its open of a FIFO waits for the other end);
-// false after five seconds.
+// Waits until `pid` waits in the open of a FIFO for the other end: in the call that opens (the
+// kernel's name for where it waits tells the same under an emulator, whose calls are the
+// host's); false after five seconds.
 bool WaitUntilOpening(pid_t pid) {
+  const std::string process = "/proc/" + std::to_string(pid);
   for (int tries = 0; tries < 500; ++tries) {
     long call = -1;
-    std::ifstream(("/proc/" + std::to_string(pid) + "/syscall").c_str()) >> call;
-    if (call == SYS_openat) {
+    std::ifstream(process + "/syscall") >> call;
+    std::string waitingIn;
+    std::ifstream(process + "/wchan") >> waitingIn;
+    if (call == SYS_openat || waitingIn == "wait_for_partner") {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -200,6 +205,9 @@ class FilesTest : public ConverterTest, public testing::WithParamInterface<Progr
 // Standard output behind an empty target name is the source itself: opened for reading and
 // writing on it, or for appending to it. Converting would overwrite or grow the file it reads.
 TEST_P(FilesTest, StandardOutputOnTheSourceIsTheSameFile) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
   for (const std::string redirection : {"1<>", ">>"}) {
     SCOPED_TRACE(redirection);
     Put(GetParam().SourceName, GetParam().Source);
@@ -247,6 +255,9 @@ TEST_P(FilesTest, FifoTargetIsWrittenForItsReader) {
 
 // The target's permission bits are those of a file the user creates: 0666 less the umask.
 TEST_P(FilesTest, NewTargetHasTheModeTheUmaskLeaves) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
   Put(GetParam().SourceName, GetParam().Source);
   for (const auto& [umask, mode] : {std::pair{"022", 0644}, {"027", 0640}, {"000", 0666}}) {
     SCOPED_TRACE(umask);
@@ -330,6 +341,9 @@ class KestrinFilesTest : public ConverterTest {
 // went, not at the start of the file, and leaves the position at the end of what it wrote, so
 // that whatever the shell writes next follows the samples.
 TEST_F(KestrinFilesTest, FinalHeaderGoesWhereThePlaceholderWent) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
   const ProgramCase kestrin = KestrinCase();
   Put("in.voc", kestrin.Source);
   const Outcome outcome = Converse(
@@ -342,6 +356,9 @@ TEST_F(KestrinFilesTest, FinalHeaderGoesWhereThePlaceholderWent) {
 // Standard output in append mode would take the final header at its end: refused with 29
 // before anything is written. The report goes where standard output goes, behind what was there.
 TEST_F(KestrinFilesTest, AppendModeTargetIsRefusedBeforeAnythingIsWritten) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
   Put("in.voc", KestrinCase().Source);
   Put("out.qob", "previous");
   const Outcome outcome = Converse(Names(), ThroughShell("exec \"$0\" >>out.qob"));

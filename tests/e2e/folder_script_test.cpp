@@ -195,6 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Documents, FolderScriptTest,
 // moment runs the script with the built kestrin, from a source folder whose build folder is
 // this build.
 TEST(FolderScriptAfterTheBuildTest, ReadmeCommandRunsTheScriptWithTheBuiltProgram) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
   const std::string readme = ReadFileBytes(std::string(SOURCE_DIR) + "/README.md");
   const std::regex command(R"(`(PATH="\$PWD/build/[a-z]+:\$PATH" sh convert-voc\s+voices)`)");
   std::smatch found;
