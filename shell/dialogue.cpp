@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "refusal.h"
 #include "services.h"
 
 namespace {
@@ -11,18 +12,34 @@ constexpr std::string_view kMissingSource = "Source File Doesn't Exist!";
 constexpr std::string_view kOverwriteQuestion =
     "File exists! overwrite? ('N' for No, any other key kills it): ";
 constexpr std::string_view kSameFile = "Source and target are the same file!";
+constexpr std::string_view kNameTooLong = "File name too long (126 characters at most).";
 
 // What the dialogue asks for lives in locals: the two names pass from RunDialogue to
 // ConfirmOverwrite and to the conversion, and the answer to the overwrite question lives only
 // while it is asked.
 
-// Asks before an existing target is replaced; ends the program when the answer is "N". A target
-// that is the source itself is never replaced: converting a file onto itself would destroy it.
-void ConfirmOverwrite(const std::string& sourceName, const std::string& targetName) {
+// A name line of standard input that holds more than a name can is refused whole: cut short, it
+// would name another file. At a terminal the user sees where the input stops taking characters.
+std::string ReadName() {
+  std::string name = CheckedReadLine(kNameCapacity);
+  if (!ConsoleIsTerminal() && LineInputOverflowed()) {
+    RefuseConversion(kNameTooLong);
+  }
+  return name;
+}
+
+// A target that is the source itself is never written: converting a file onto itself would
+// destroy it. This holds for the standard output behind an empty target name too.
+void RefuseSameFile(const std::string& sourceName, const std::string& targetName) {
   if (IsSameFile(sourceName, targetName)) {
     CheckedWriteLine(kSameFile);
     EndProgram(0);
   }
+}
+
+// Asks before an existing target is replaced; ends the program when the answer is "N". Any other
+// answer lets the conversion replace it.
+void ConfirmOverwrite(const std::string& targetName) {
   CheckedWriteText(kOverwriteQuestion);
   const std::uint8_t key = GetKey();
   const std::uint8_t answer = UpperAscii(key);
@@ -36,6 +53,7 @@ void ConfirmOverwrite(const std::string& sourceName, const std::string& targetNa
   if (answer == 'N') {
     EndProgram(0);
   }
+  AllowReplacing(targetName);
 }
 
 }  // namespace
@@ -43,9 +61,15 @@ void ConfirmOverwrite(const std::string& sourceName, const std::string& targetNa
 bool FileExists(std::string name) {
   BlockFile probe;
   FileOpenMode = kOpenReadOnly;
+  if (IsFifo(name)) {
+    return MayOpenForReading(name);  // not opened: that would wait for, or disturb, its writer
+  }
   OpenExisting(probe, name, 1);
+  // A file that opened exists, whatever its close answers.
+  const bool opened = TakeIoResult() == 0;
   CloseBlockFile(probe);
-  return TakeIoResult() == 0 && !name.empty();
+  TakeIoResult();
+  return opened && !name.empty();
 }
 
 void RunDialogue(const DialogueTexts& texts) {
@@ -53,15 +77,16 @@ void RunDialogue(const DialogueTexts& texts) {
   CheckedWriteLine(texts.BannerLine1);
   CheckedWriteLine(texts.BannerLine2);
   CheckedWriteText(texts.SourcePrompt);
-  const std::string sourceName = CheckedReadLine(kNameCapacity);
+  const std::string sourceName = ReadName();
   if (!FileExists(sourceName)) {
     CheckedWriteLine(kMissingSource);
     EndProgram(0);
   }
   CheckedWriteText(texts.TargetPrompt);
-  const std::string targetName = CheckedReadLine(kNameCapacity);
+  const std::string targetName = ReadName();
+  RefuseSameFile(sourceName, targetName);
   if (FileExists(targetName)) {
-    ConfirmOverwrite(sourceName, targetName);
+    ConfirmOverwrite(targetName);
   }
   texts.Convert(sourceName, targetName);
   EndProgram(0);

@@ -4,6 +4,7 @@
 
 #include "checked_io.h"
 #include "conversion_summary.h"
+#include "header_place.h"
 #include "qob_header.h"
 #include "refusal.h"
 #include "transfer_buffer.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-// The VOC header is set aside unchecked; the first block is taken to begin at byte 26.
 void SetAsideVocHeader(VocConversion& c) {
   VocHeaderBytes header{};
   CheckedReadBlock(c.Source, header.data(), kVocHeaderSize);
@@ -42,7 +42,7 @@ QobHeader FinalHeader(const VocConversion& c) {
 void WriteQobHeader(VocConversion& c, const QobHeader& header, const char* file = __builtin_FILE(),
                     unsigned line = __builtin_LINE()) {
   const QobHeaderBytes bytes = PackQobHeader(header);
-  CheckedWriteBlock(c.Target, bytes.data(), kQobHeaderSize, file, line);
+  WriteHeaderBytes(c.Target, bytes, c.DataEnd, file, line);
 }
 
 }  // namespace
@@ -51,15 +51,15 @@ void ConvertVocToQob(std::string sourceName, std::string targetName) {
   VocConversion c;
   CheckedOpenExisting(c.Source, sourceName, 1);
   CheckedCreateFile(c.Target, targetName, 1);
-  SetAsideVocHeader(c);
+  SetAsideVocHeader(c);  // unchecked: the first block is taken to begin at byte 26
   c.TransferBuffer = TakeTransferBuffer();
-  // The total length is not known until the terminator, so a placeholder goes first: the
-  // settings as they stand before any block, all zero, and no data.
+  c.HeaderPlace = HeaderPlaceOf(c.Target);
+  // The total length is known only at the terminator: a placeholder goes first, settings all 0.
   WriteQobHeader(c, HeaderFor(c.Settings, 0));
   ConvertBlocks(c);
   const QobHeader header = FinalHeader(c);
   GiveBackTransferBuffer(c.TransferBuffer);
-  CheckedSeekTo(c.Target, 0);
+  c.DataEnd = ReturnToHeaderPlace(c.Target, c.HeaderPlace);
   WriteQobHeader(c, header);
   CheckedCloseBlockFile(c.Source);
   CheckedCloseBlockFile(c.Target);

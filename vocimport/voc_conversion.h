@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "block_file.h"
 #include "playback_settings.h"
@@ -9,6 +10,8 @@
 struct VocConversion {
   BlockFile Source;                        // the VOC file, read strictly forward
   BlockFile Target;                        // the QOB file
+  std::int64_t HeaderPlace = 0;            // where the target's header goes
+  std::optional<std::int64_t> DataEnd;     // the end of what was written, once the data are in
   std::uint8_t* TransferBuffer = nullptr;  // every sample byte passes through it
   PlaybackSettings Settings;               // from the last type 1, 8 or 9 block that set them
   std::int64_t SampleTotal = 0;            // sample bytes copied so far; becomes DataLength

@@ -60,6 +60,10 @@ void AttachConsole(ConsoleDevice& consoleDevice) {
   cursor = ScreenCursor{};
 }
 
+bool ConsoleIsTerminal() {
+  return device->IsTerminal();
+}
+
 void ClearScreen() {
   if (device->IsTerminal()) {
     Output("\x1b[H\x1b[2J");

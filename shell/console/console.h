@@ -64,3 +64,9 @@ std::string WholeCharacter(std::uint8_t firstByte);
 // Echoed line input ended by Enter; at most 126 characters (a UTF-8 sequence counts as one) and
 // at most `capacity` bytes. Backspace removes the last character, Escape the whole line.
 std::string ReadLine(std::size_t capacity);
+
+// True when the last ReadLine dropped characters because the line held all it could.
+bool LineInputOverflowed();
+
+// True when the console is a real terminal, false when it runs over standard input and output.
+bool ConsoleIsTerminal();

@@ -84,6 +84,9 @@ class LineEditor {
     return text;
   }
 
+  // True once a character has been dropped for want of room.
+  bool Dropped() const { return dropped_; }
+
  private:
   static std::string Repeat(char c, int count) {
     return std::string(static_cast<std::size_t>(std::max(count, 0)), c);
@@ -91,6 +94,7 @@ class LineEditor {
 
   void Append(std::string character) {
     if (characters_.size() >= kMaxCharacters || Text().size() + character.size() > byteLimit_) {
+      dropped_ = true;
       return;  // dropped: not stored, not shown
     }
     places_.push_back(ConsoleCursor());
@@ -151,18 +155,27 @@ class LineEditor {
   std::vector<ScreenCursor> places_;  // where the cursor stood before each character's echo
   std::string partial_;
   std::size_t partialLength_ = 0;
+  bool dropped_ = false;
 };
+
+bool lastLineOverflowed = false;
 
 }  // namespace
 
+bool LineInputOverflowed() {
+  return lastLineOverflowed;
+}
+
 std::string ReadLine(std::size_t capacity) {
   LineEditor editor(capacity);
+  lastLineOverflowed = false;
   for (;;) {
     const std::uint8_t code = GetKey();
     if (code == 0 && ScanCodePending()) {
       GetKey();  // the scan code of an extended key: ignored
     } else if (code == kKeyEnter) {
       editor.FlushPartial();
+      lastLineOverflowed = editor.Dropped();
       WriteLineEnd();
       return editor.Text();
     } else if (code == kKeyBackspace) {

@@ -1,12 +1,16 @@
 #include "block_file.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "file_errors.h"
 #include "host_file.h"
 #include "io_result.h"
 
 namespace {
+
+// The name whose existing file CreateFile may replace.
+std::optional<std::string> replaceable;
 
 void FailWithHostError() {
   PendingIoError = ErrorNumberOf(LastHostError());
@@ -63,6 +67,26 @@ std::size_t BytesOf(const BlockFile& file, std::uint16_t count) {
   return static_cast<std::size_t>(count) * file.RecordSize;
 }
 
+// Why a taken name that the user was not asked about is not created over. What was there when the
+// probe looked and could not be opened keeps the refusal its open met: a link that leads nowhere
+// (the file it names is missing), a folder, a file the program may not read. Anything else took
+// the name after the probe: the file exists.
+std::uint16_t WhyNotReplaced(const std::string& name) {
+  switch (HostKindOf(name)) {
+    case HostFileKind::None:
+      return ErrorNumberOf(LastHostError());
+    case HostFileKind::Folder:
+      return kErrorAccessDenied;
+    default:
+      return HostMayRead(name) ? kErrorFileExists : kErrorAccessDenied;
+  }
+}
+
+// The file a name leads to, or for an empty name the standard one the program was given.
+std::optional<HostFileIdentity> IdentityOf(const std::string& name, HostFile standard) {
+  return name.empty() ? HostIdentityOf(standard) : HostIdentityOf(name);
+}
+
 }  // namespace
 
 void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t recordSize) {
@@ -85,12 +109,31 @@ void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSi
     BindStandard(file, HostStandardOutput(), recordSize);
     return;
   }
-  const HostFile handle = HostCreateFile(name);
+  HostFile handle = HostCreateNewFile(name);
+  if (handle == kNoHostFile && LastHostError().Failure == HostFailure::FileExists) {
+    if (replaceable != name) {
+      PendingIoError = WhyNotReplaced(name);
+      return;
+    }
+    handle = HostCreateFile(name);
+  }
   if (handle == kNoHostFile) {
     FailWithHostError();
     return;
   }
   Bind(file, handle, name, recordSize, false);
+}
+
+void AllowReplacing(const std::string& name) {
+  replaceable = name;
+}
+
+bool IsFifo(const std::string& name) {
+  return !name.empty() && HostKindOf(name) == HostFileKind::Fifo;
+}
+
+bool MayOpenForReading(const std::string& name) {
+  return HostMayRead(name);
 }
 
 void ReadBlock(BlockFile& file, void* buffer, std::uint16_t count) {
@@ -195,6 +238,16 @@ void CloseBlockFile(BlockFile& file) {
   file.Handle = kNoHostFile;
 }
 
-bool IsSameFile(const std::string& first, const std::string& second) {
-  return HostSameFile(first, second);
+std::int64_t PositionWhereSeekable(const BlockFile& file) {
+  const std::int64_t position = file.IsOpen ? HostFilePosition(file.Handle) : -1;
+  return position < 0 ? 0 : position / file.RecordSize;
+}
+
+bool AppendsOnly(const BlockFile& file) {
+  return file.IsOpen && HostAppendsOnly(file.Handle);
+}
+
+bool IsSameFile(const std::string& sourceName, const std::string& targetName) {
+  const std::optional<HostFileIdentity> source = IdentityOf(sourceName, HostStandardInput());
+  return source && source == IdentityOf(targetName, HostStandardOutput());
 }

@@ -18,14 +18,30 @@ struct BlockFile {
 
 // Opens an existing file with the access in FileOpenMode, at position 0. An empty name gives the
 // standard input, refused with error 6 (invalid handle) when the program started with it closed.
-// A directory cannot be opened.
+// A directory cannot be opened. A FIFO's open waits for its other end, so that its reads wait for
+// what the writer delivers.
 void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t recordSize);
 
-// Creates the file, or cuts an existing one to length 0, with read and write access. An empty
-// name gives the standard output, refused like the standard input when it was closed. An existing
-// file without write permission is refused with error 5 whoever runs the program, as the read-only
-// attribute would be.
+// Creates the file with read and write access. An empty name gives the standard output, refused
+// like the standard input when it was closed. The file is made as a new one, following no
+// symbolic link: a name that is taken, by a file or by a link, is error 80 (file exists) and
+// nothing is touched, unless it is the name AllowReplacing was given. That one is cut to length 0
+// when it exists; if it is a FIFO, it is opened for writing only, waiting for its reader, so that
+// a reader that goes away fails the next write. An existing file without write permission is
+// refused with error 5 whoever runs the program, as the read-only attribute would be. What the
+// probe could not open either keeps the error of that open: a link that leads nowhere (2 or 3),
+// a folder or a file the program may not read (5).
 void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize);
+
+// The one name whose existing file CreateFile may replace: the user has agreed to it.
+void AllowReplacing(const std::string& name);
+
+// True when the name leads to a FIFO. Opening one waits for its other end, and opening and
+// closing it again would take a waiting writer's reader away, so the probe does not open it.
+bool IsFifo(const std::string& name);
+// True when the program may open the file for reading, as the file system's permissions say;
+// the file is not opened.
+bool MayOpenForReading(const std::string& name);
 
 // Exact form: all `count` records, or error 100.
 void ReadBlock(BlockFile& file, void* buffer, std::uint16_t count);
@@ -39,11 +55,20 @@ void WriteBlock(BlockFile& file, const void* buffer, std::uint16_t count,
                 std::uint16_t& countWritten);
 
 void SeekTo(BlockFile& file, std::int64_t position);
+// Only a regular file has a length: any other (a pipe, a device) is error 29 (illegal seek).
 std::int64_t FileLength(BlockFile& file);
 std::int64_t FilePosition(BlockFile& file);
+
+// The position, or 0 for a file that has none (a pipe, a terminal); never an error.
+std::int64_t PositionWhereSeekable(const BlockFile& file);
+// True when every write goes to the end of the file, wherever its position stands: the file
+// was opened for appending (the standard output of `>>`).
+bool AppendsOnly(const BlockFile& file);
 
 // Closes the file; the BlockFile is closed afterwards even when the host reports an error.
 void CloseBlockFile(BlockFile& file);
 
-// True when both names lead to the same file: other spellings, links and hard links included.
-bool IsSameFile(const std::string& first, const std::string& second);
+// True when what OpenExisting would read under `sourceName` and what CreateFile would write under
+// `targetName` are one file: other spellings, links and hard links included, and an empty name
+// stands for the standard input or output the program was given.
+bool IsSameFile(const std::string& sourceName, const std::string& targetName);

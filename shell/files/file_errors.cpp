@@ -22,6 +22,10 @@ std::uint16_t ErrorNumberOf(HostError error) {
       return kErrorDriveNotReady;
     case HostFailure::GeneralFailure:
       return kErrorGeneralFailure;
+    case HostFailure::CannotSeek:
+      return kErrorIllegalSeek;
+    case HostFailure::FileExists:
+      return kErrorFileExists;
     case HostFailure::Other:
       break;
   }

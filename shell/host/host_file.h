@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // A file the host holds open for the program. Wide enough for any host's handle.
@@ -27,6 +28,8 @@ enum class HostFailure : std::uint8_t {
   WriteProtected,
   DriveNotReady,
   GeneralFailure,  // the device failed
+  CannotSeek,      // the file has no position or length: a pipe, a FIFO, a device
+  FileExists,      // the name of a file to be made new is taken, by a file or a link
   Other,
 };
 
@@ -43,14 +46,28 @@ HostError LastHostError();
 HostFile HostStandardInput();
 HostFile HostStandardOutput();
 
-// Opens an existing file with `access`, at position 0; a folder is refused as access denied.
-// kNoHostFile on failure.
+// Opens an existing file with `access`, at position 0; a folder is refused as access denied. A
+// FIFO's open waits for its other end. kNoHostFile on failure.
 HostFile HostOpenFile(const std::string& name, HostAccess access);
 
 // Creates the file, or cuts an existing one to length 0, for reading and writing, at position 0.
 // An existing file without write permission is refused as access denied, whoever runs the
-// program. kNoHostFile on failure.
+// program. An existing FIFO is opened for writing only, the open waiting for its reader.
+// kNoHostFile on failure.
 HostFile HostCreateFile(const std::string& name);
+
+// Creates a file that does not exist yet, for reading and writing, following no link: a name
+// that is taken, by a file or by a link (one that leads nowhere too), fails as FileExists.
+// kNoHostFile on failure.
+HostFile HostCreateNewFile(const std::string& name);
+
+// What a name leads to, links followed: nothing (LastHostError says why), a folder, a FIFO, or
+// any other file.
+enum class HostFileKind : std::uint8_t { None, Folder, Fifo, Other };
+HostFileKind HostKindOf(const std::string& name);
+
+// True when the program's permissions let it open the file for reading; it is not opened.
+bool HostMayRead(const std::string& name);
 
 // Moves up to `bytes` bytes at the position and advances it, in as many calls of the host as it
 // takes: fewer only at the end of the file (a read) or when the medium runs out of room after
@@ -60,12 +77,24 @@ std::int64_t HostWrite(HostFile file, const void* buffer, std::size_t bytes);
 
 // The position as a byte offset from the start of the file.
 bool HostSeek(HostFile file, std::int64_t offset);
-// The file's size and the position in bytes; -1 on failure.
+// The file's size and the position in bytes; -1 on failure. Only a regular file has a size: any
+// other fails as CannotSeek, as the position of one that has none does.
 std::int64_t HostFileSize(HostFile file);
 std::int64_t HostFilePosition(HostFile file);
+
+// True when every write goes to the file's end, wherever the position stands (opened for
+// appending).
+bool HostAppendsOnly(HostFile file);
 
 // The handle is gone afterwards whatever the answer; false when the host reported a failure.
 bool HostCloseFile(HostFile file);
 
-// True when both names lead to one file: other spellings and links included.
-bool HostSameFile(const std::string& first, const std::string& second);
+// Which file a name leads to (links followed) or an open file is; two equal identities are one
+// file, whatever its names. None for a name that leads nowhere or a handle that is not open.
+struct HostFileIdentity {
+  std::uint64_t Volume = 0;
+  std::uint64_t Index = 0;
+  bool operator==(const HostFileIdentity&) const = default;
+};
+std::optional<HostFileIdentity> HostIdentityOf(const std::string& name);
+std::optional<HostFileIdentity> HostIdentityOf(HostFile file);

@@ -191,4 +191,33 @@ INSTANTIATE_TEST_SUITE_P(Documents, FolderScriptTest,
                            return std::string(row.param.Name);
                          });
 
+// Right after the build the programs are not on the path yet: the README's own command for that
+// moment runs the script with the built kestrin, from a source folder whose build folder is
+// this build.
+TEST(FolderScriptAfterTheBuildTest, ReadmeCommandRunsTheScriptWithTheBuiltProgram) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const std::string readme = ReadFileBytes(std::string(SOURCE_DIR) + "/README.md");
+  const std::regex command(R"(`(PATH="\$PWD/build/[a-z]+:\$PATH" sh convert-voc\s+voices)`)");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(readme, found, command)) << "no command for the built programs";
+  TempDirectory source;
+  const std::filesystem::path build =
+      std::filesystem::path(KESTRIN_PATH).parent_path().parent_path();
+  std::filesystem::create_directory_symlink(build, source / "build");
+  WriteFileBytes(source / "convert-voc", ScriptInMarkdown(readme));
+  std::filesystem::create_directory(source / "voices");
+  WriteFileBytes(source / "voices/a.voc", Voc(10));
+
+  SessionOptions options;
+  options.program = "/bin/sh";
+  options.arguments = {"-c", std::regex_replace(found[1].str(), std::regex(R"(\s+)"), " ")};
+  options.workingDirectory = source.Path().string();
+  options.environment = {{"PATH", "/usr/bin:/bin"}, {"PWD", source.Path().string()}};
+  TerminalSession session(options);
+  EXPECT_EQ(session.WaitExit(std::chrono::seconds(30)), 0) << session.Output();
+  EXPECT_EQ(ReadFileBytes(source / "voices/a.qob"), QobFromVoc(10));
+}
+
 }  // namespace

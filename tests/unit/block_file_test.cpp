@@ -52,6 +52,7 @@ TEST_F(BlockFileTest, ExactReadPastTheEndIsError100AndCountingReadGivesTheRest) 
 TEST_F(BlockFileTest, CreateCutsToZeroAndAZeroCountWriteChangesNothing) {
   WriteFileBytes(dir_ / "f", "old contents");
   BlockFile file;
+  AllowReplacing(dir_ / "f");
   CreateFile(file, dir_ / "f", 1);
   ASSERT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(FileLength(file), 0);
@@ -73,6 +74,7 @@ TEST_F(BlockFileTest, ReadOnlyFileOpensForReadingButIsNotCreatedOver) {
   OpenExisting(file, dir_ / "ro", 1);
   EXPECT_EQ(TakeIoResult(), 0);
   CloseBlockFile(file);
+  AllowReplacing(dir_ / "ro");
   CreateFile(file, dir_ / "ro", 1);
   EXPECT_EQ(TakeIoResult(), kErrorAccessDenied);
   EXPECT_FALSE(file.IsOpen);
@@ -128,6 +130,7 @@ TEST_F(BlockFileTest, EmptyNameGivesTheStandardHandlesAndClosingKeepsThem) {
 
 TEST_F(BlockFileTest, FullDiskIsError101ForBothWriteForms) {
   BlockFile file;
+  AllowReplacing("/dev/full");
   CreateFile(file, "/dev/full", 1);
   ASSERT_EQ(TakeIoResult(), 0);
   WriteBlock(file, "abc", 3);
@@ -147,6 +150,59 @@ TEST_F(BlockFileTest, SameFileIsFoundThroughOtherSpellingsAndHardLinks) {
   EXPECT_TRUE(IsSameFile(dir_ / "a", dir_ / "link"));
   EXPECT_FALSE(IsSameFile(dir_ / "a", dir_ / "b"));
   EXPECT_FALSE(IsSameFile(dir_ / "a", dir_ / "none"));
+}
+
+// A taken name is created over only when the user agreed to replace it. Otherwise what holds it
+// keeps the error its open would meet (a link that leads nowhere, a folder), or, when it could
+// have been opened, it took the name after the probe: 80, and it is left alone.
+TEST_F(BlockFileTest, TakenNameIsReplacedOnlyWhenAllowed) {
+  WriteFileBytes(dir_ / "taken", "keep");
+  std::filesystem::create_symlink(dir_ / "taken", dir_ / "link");
+  std::filesystem::create_symlink(dir_ / "none", dir_ / "dangling");
+  std::filesystem::create_directory(dir_ / "folder");
+  const struct {
+    const char* Name;
+    std::uint16_t Error;
+  } rows[] = {{"taken", kErrorFileExists},
+              {"link", kErrorFileExists},
+              {"dangling", kErrorFileNotFound},
+              {"folder", kErrorAccessDenied}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    BlockFile file;
+    CreateFile(file, dir_ / row.Name, 1);
+    EXPECT_EQ(TakeIoResult(), row.Error);
+    EXPECT_FALSE(file.IsOpen);
+  }
+  EXPECT_EQ(ReadFileBytes(dir_ / "taken"), "keep");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "none"));
+
+  AllowReplacing(dir_ / "link");
+  BlockFile file;
+  CreateFile(file, dir_ / "link", 1);
+  EXPECT_EQ(TakeIoResult(), 0);
+  CloseBlockFile(file);
+  EXPECT_EQ(ReadFileBytes(dir_ / "taken"), "");
+}
+
+// Only a regular file has a length, and a pipe has no position either (29); a header written
+// back into it would take the start.
+TEST_F(BlockFileTest, PipeHasNeitherLengthNorPosition) {
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the open below need not wait
+  FileOpenMode = kOpenReadOnly;
+  BlockFile file;
+  OpenExisting(file, fifo, 1);
+  ASSERT_EQ(TakeIoResult(), 0);
+  FileLength(file);
+  EXPECT_EQ(TakeIoResult(), kErrorIllegalSeek);
+  FilePosition(file);
+  EXPECT_EQ(TakeIoResult(), kErrorIllegalSeek);
+  EXPECT_EQ(PositionWhereSeekable(file), 0);
+  EXPECT_EQ(TakeIoResult(), 0);
+  CloseBlockFile(file);
+  ::close(writer);
 }
 
 struct ErrnoCase {
@@ -171,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ErrnoMappingTest,
                                          ErrnoCase{EISDIR, 5}, ErrnoCase{ENOSPC, 101},
                                          ErrnoCase{EFBIG, 101}, ErrnoCase{EROFS, 150},
                                          ErrnoCase{ENXIO, 152}, ErrnoCase{ENODEV, 152},
-                                         ErrnoCase{EIO, 162}, ErrnoCase{ESPIPE, ESPIPE}));
+                                         ErrnoCase{EIO, 162}, ErrnoCase{ESPIPE, 29},
+                                         ErrnoCase{EEXIST, 80}, ErrnoCase{EXDEV, EXDEV}));
 
 }  // namespace

@@ -93,6 +93,7 @@ TEST(ErrorLocationTest, PlaceholderAndFinalHeaderFailReportTwoPlaces) {
   DiskFillingConsole console(target);
   AttachConsole(console);
 
+  AllowReplacing("/dev/full");
   const std::string placeholder = ReportOfConversion(source, "/dev/full", folder / "first");
   const std::string finalHeader = ReportOfConversion(source, target, folder / "second");
 

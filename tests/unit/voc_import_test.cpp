@@ -2,11 +2,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "conversion_summary.h"
 #include "fake_console.h"
 #include "playback_settings.h"
 #include "program_texts.h"
+#include "qob_header.h"
+#include "services.h"
+#include "temp_directory.h"
+#include "voc_blocks.h"
+#include "voc_conversion.h"
 
 namespace {
 
@@ -86,6 +92,57 @@ TEST(ConversionSummaryTest, NamesEveryCodingOfTheTable) {
   for (const auto& row : rows) {
     SCOPED_TRACE(int{row.PlayCommand});
     EXPECT_EQ(SummaryFor(row.PlayCommand), testsupport::Summary("Mono\r\n", row.NameLine, 8000));
+  }
+}
+
+struct ProgramEnded {
+  int ExitCode;
+};
+
+// The console output of the block loop over `blocks` (type bytes included), with `sampleTotal`
+// sample bytes counted already; the run's end is caught as an exception.
+std::string BlockLoopOutput(std::string_view blocks, std::int64_t sampleTotal, int& exitCode) {
+  TempDirectory folder;
+  WriteFileBytes(folder / "blocks", std::string(blocks));
+  FakeConsole console("");
+  AttachConsole(console);
+  VocConversion conversion;
+  CheckedOpenExisting(conversion.Source, folder / "blocks", 1);
+  conversion.SampleTotal = sampleTotal;
+  SetProcessEnd([](int code) { throw ProgramEnded{code}; });
+  try {
+    ConvertBlocks(conversion);
+    exitCode = -1;
+  } catch (const ProgramEnded& ended) {
+    exitCode = ended.ExitCode;
+  }
+  SetProcessEnd(nullptr);
+  CloseBlockFile(conversion.Source);
+  return console.output;
+}
+
+// A block whose samples would take the total past what DataLength holds is refused before any
+// of them is copied; the refusal stands on a line of its own, after the block's open text.
+TEST(SampleTotalTest, RefusalAfterTheOpenTextOfASoundBlockStandsOnItsOwnLine) {
+  const std::string refusal = "Sound data too long for a QOB file (2147483647 bytes at most).\r\n";
+  const struct {
+    const char* Name;
+    std::string Block;
+    std::string Shown;
+  } rows[] = {
+      // Type 1, BlockLength 5: time constant, Pack and three samples.
+      {"type 1", std::string("\x01\x05\x00\x00\x83\x00xyz", 9), "Converting Block Type 1.\r\n"},
+      // Type 9, BlockLength 15: the 12 field bytes and three samples.
+      {"type 9",
+       std::string("\x09\x0F\x00\x00\x40\x1F\x00\x00\x08\x01\x00\x00\x00\x00\x00\x00xyz", 19),
+       "Converting Block 9.\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    int exitCode = 0;
+    const std::string shown = BlockLoopOutput(row.Block, kMaxQobDataLength - 2, exitCode);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(shown, row.Shown + refusal);
   }
 }
 

@@ -22,13 +22,19 @@ bool DirectoryOfNameExists(std::string_view name) {
 
 }  // namespace
 
-// errno                              failure
-// ENOENT                             file not found, or path not found when a folder on it is
-// missing ENOTDIR, ENAMETOOLONG, ELOOP       path not found EMFILE, ENFILE                     too
-// many open files EACCES, EPERM, EISDIR, ETXTBSY     access denied EBADF invalid handle ENOSPC,
-// EFBIG, EDQUOT              no room, whichever form of write meets it EROFS write-protected ENXIO,
-// ENODEV                      drive not ready EIO                                general failure
-// anything else                      other, with the host's own number
+// errno                           failure
+// ENOENT                          file not found, or path not found when a folder on it is missing
+// ENOTDIR, ENAMETOOLONG, ELOOP    path not found
+// EMFILE, ENFILE                  too many open files
+// EACCES, EPERM, EISDIR, ETXTBSY  access denied
+// EBADF                           invalid handle
+// ENOSPC, EFBIG, EDQUOT           no room, whichever form of write meets it
+// EROFS                           write-protected
+// ENXIO, ENODEV                   drive not ready
+// EIO                             general failure
+// ESPIPE                          cannot seek
+// EEXIST                          file exists
+// anything else                   other, with the host's own number
 HostError HostErrorFromErrno(int error, std::string_view name) {
   const auto failure = [error](HostFailure kind) { return HostError{kind, error}; };
   switch (error) {
@@ -60,6 +66,10 @@ HostError HostErrorFromErrno(int error, std::string_view name) {
       return failure(HostFailure::DriveNotReady);
     case EIO:
       return failure(HostFailure::GeneralFailure);
+    case ESPIPE:
+      return failure(HostFailure::CannotSeek);
+    case EEXIST:
+      return failure(HostFailure::FileExists);
     default:
       return failure(HostFailure::Other);
   }

@@ -30,7 +30,8 @@ int AccessFlags(HostAccess access) {
   }
 }
 
-// Opens without blocking on a FIFO that has no writer yet, then goes back to blocking transfers.
+// Opens without waiting (for a device that would wait for a carrier, say), then goes back to
+// blocking transfers.
 int OpenHandle(const std::string& name, int flags) {
   int handle;
   do {
@@ -42,17 +43,34 @@ int OpenHandle(const std::string& name, int flags) {
   return handle;
 }
 
+// Opens a FIFO: the open waits for the other end, as its transfers will.
+int OpenFifo(const std::string& name, int flags) {
+  int handle;
+  do {
+    handle = ::open(name.c_str(), flags | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  return handle;
+}
+
+bool IsFifo(const std::string& name) {
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
 bool IsDirectory(int handle) {
   struct stat status {};
   return ::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // Opens `name` for creation: a new file, or an existing one that may be written and is then cut
-// to length 0. Returns -1 with errno set on failure.
+// to length 0 (a FIFO: opened for writing only). Returns -1 with errno set on failure.
 int OpenForCreate(const std::string& name) {
   const int created = OpenHandle(name, O_RDWR | O_CREAT | O_EXCL);
   if (created >= 0 || errno != EEXIST) {
     return created;
+  }
+  if (IsFifo(name)) {
+    return OpenFifo(name, O_WRONLY);
   }
   const int handle = OpenHandle(name, O_RDWR);
   if (handle < 0) {
@@ -139,7 +157,8 @@ HostFile HostStandardOutput() {
 }
 
 HostFile HostOpenFile(const std::string& name, HostAccess access) {
-  const int handle = OpenHandle(name, AccessFlags(access));
+  const int flags = AccessFlags(access);
+  const int handle = IsFifo(name) ? OpenFifo(name, flags) : OpenHandle(name, flags);
   if (handle < 0) {
     NoteFailure(errno, name);
     return kNoHostFile;
@@ -159,6 +178,31 @@ HostFile HostCreateFile(const std::string& name) {
     return kNoHostFile;
   }
   return handle;
+}
+
+HostFile HostCreateNewFile(const std::string& name) {
+  const int handle = OpenHandle(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+  if (handle < 0) {
+    NoteFailure(errno, name);
+    return kNoHostFile;
+  }
+  return handle;
+}
+
+HostFileKind HostKindOf(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) {
+    NoteFailure(errno, name);
+    return HostFileKind::None;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    return HostFileKind::Folder;
+  }
+  return S_ISFIFO(status.st_mode) ? HostFileKind::Fifo : HostFileKind::Other;
+}
+
+bool HostMayRead(const std::string& name) {
+  return ::faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 std::int64_t HostRead(HostFile file, void* buffer, std::size_t bytes) {
@@ -189,6 +233,10 @@ std::int64_t HostFileSize(HostFile file) {
     NoteFailure(errno);
     return -1;
   }
+  if (!S_ISREG(status.st_mode)) {
+    NoteFailure(ESPIPE);
+    return -1;
+  }
   return static_cast<std::int64_t>(status.st_size);
 }
 
@@ -210,9 +258,31 @@ bool HostCloseFile(HostFile file) {
   return true;
 }
 
-bool HostSameFile(const std::string& first, const std::string& second) {
-  struct stat a {};
-  struct stat b {};
-  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool HostAppendsOnly(HostFile file) {
+  const int flags = ::fcntl(Descriptor(file), F_GETFL);
+  return flags >= 0 && (flags & O_APPEND) != 0;
+}
+
+namespace {
+
+HostFileIdentity IdentityIn(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+std::optional<HostFileIdentity> HostIdentityOf(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return IdentityIn(status);
+}
+
+std::optional<HostFileIdentity> HostIdentityOf(HostFile file) {
+  struct stat status {};
+  if (file == kNoHostFile || ::fstat(Descriptor(file), &status) != 0) {
+    return std::nullopt;
+  }
+  return IdentityIn(status);
 }

@@ -1,0 +1,502 @@
+// The files and descriptors a Unix user really hands the programs: standard output redirected
+// onto the source, in append mode or at an offset; FIFOs as source and target; a name that turns
+// into a link between the probe and the conversion; devices; name lines too long for a name.
+// Nothing may be lost, and nothing may be reported as done that was not.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter_session.h"
+#include "emulator.h"
+#include "sound_files.h"
+
+namespace {
+
+const ConverterTexts kTulsema = TextsOf(TULSEMA_PATH, testsupport::kTulsemaTexts);
+const ConverterTexts kKestrin = TextsOf(KESTRIN_PATH, testsupport::kKestrinTexts);
+const ConverterTexts kMobrane = TextsOf(MOBRANE_PATH, testsupport::kMobraneTexts);
+
+const std::string kSameFile = "Source and target are the same file!\r\n";
+const std::string kNameTooLong = "File name too long (126 characters at most).\r\n";
+
+// Samples enough for two chunks, and more than a pipe holds.
+constexpr std::size_t kSampleCount = 65535 + 40000;
+
+// One program with a source of two chunks and the target it makes of it.
+struct ProgramCase {
+  const char* Name;
+  const ConverterTexts* Texts;
+  std::string SourceName;
+  std::string Source;
+  std::string Target;
+};
+
+void PrintTo(const ProgramCase& program, std::ostream* out) {
+  *out << program.Name;
+}
+
+std::string NameOf(const testing::TestParamInfo<ProgramCase>& row) {
+  return row.param.Name;
+}
+
+const std::string kSamples = Ramp(kSampleCount);
+
+ProgramCase KestrinCase() {
+  return {"Kestrin", &kKestrin, "in.voc",
+          VocFileHeader() + VocSoundData(131, 0, kSamples) + kVocTerminator,
+          QobHeaderBytes(0x14, 0, 8000, 1, kSampleCount) + kSamples};
+}
+
+ProgramCase MobraneCase() {
+  // One new-format sound block, its BlockLength the 12 field bytes and the samples.
+  std::string voc = VocFileHeader() + std::string(1, '\x09');
+  AppendLe(voc, static_cast<std::uint32_t>(12 + kSampleCount), 3);
+  voc += VocNewSoundFields(8000, 8, 1, 0) + kSamples + kVocTerminator;
+  return {"Mobrane", &kMobrane, "in.qob", QobHeaderBytes(0x14, 0, 8000, 1, kSampleCount) + kSamples,
+          voc};
+}
+
+ProgramCase TulsemaCase() {
+  const std::string wav = WavFile({1, 8000, 8}, kSamples);
+  return {"Tulsema", &kTulsema, "in.wav", wav,
+          QobHeaderBytes(0x14, 0, 8000, 1, static_cast<std::uint32_t>(wav.size() - 32)) +
+              wav.substr(32)};
+}
+
+// The report ends the screen, given at `location` ("UUUU:LLLL"). (The terminal, back in its
+// own mode, adds a carriage return to the report's line end.)
+MATCHER_P2(EndsWithReportAt, number, location,
+           "ends with the report of " + std::string(number) + " at " + std::string(location)) {
+  return testing::Matches(testing::EndsWith("Runtime error " + std::string(number) + " at " +
+                                            std::string(location) + ".\r\r\n"))(arg);
+}
+
+// A child process on one end of a FIFO, as a shell's `cat` would be.
+class FifoPeer {
+ public:
+  // Opens the FIFO for writing after `delay` (the open waits for a reader), writes `bytes` and
+  // ends.
+  static FifoPeer Writer(const std::string& fifo, const std::string& bytes,
+                         std::chrono::milliseconds delay) {
+    return FifoPeer([=] {
+      std::this_thread::sleep_for(delay);
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      if (fd < 0) {
+        return 1;
+      }
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written <= 0) {
+          return 2;
+        }
+        done += static_cast<std::size_t>(written);
+      }
+      return 0;
+    });
+  }
+
+  // Opens the FIFO for reading, reads until the end or until it holds `limit` bytes, stores what
+  // it read in `file` and ends, closing its end.
+  static FifoPeer Reader(const std::string& fifo, const std::string& file, std::size_t limit) {
+    return FifoPeer([=] {
+      const int fd = ::open(fifo.c_str(), O_RDONLY);
+      if (fd < 0) {
+        return 1;
+      }
+      std::string got;
+      char buffer[4096];
+      while (got.size() < limit) {
+        const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, limit - got.size()));
+        if (count <= 0) {
+          break;
+        }
+        got.append(buffer, static_cast<std::size_t>(count));
+      }
+      ::close(fd);
+      WriteFileBytes(file, got);
+      return 0;
+    });
+  }
+
+  FifoPeer(FifoPeer&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+  FifoPeer& operator=(FifoPeer&&) = delete;
+  ~FifoPeer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The child's exit code, or -1 when it did not end within five seconds (it is then killed).
+  int Wait() {
+    for (int tries = 0; tries < 500; ++tries) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  template <typename Body>
+  explicit FifoPeer(Body body) : pid_(::fork()) {
+    if (pid_ == 0) {
+      ::signal(SIGPIPE, SIG_DFL);
+      ::_exit(body());
+    }
+  }
+
+  pid_t pid_;
+};
+
+// Waits until `pid` waits in the open of a FIFO for the other end: in the call that opens (the
+// kernel's name for where it waits tells the same under an emulator, whose calls are the
+// host's); false after five seconds.
+bool WaitUntilOpening(pid_t pid) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  for (int tries = 0; tries < 500; ++tries) {
+    long call = -1;
+    std::ifstream(process + "/syscall") >> call;
+    std::string waitingIn;
+    std::ifstream(process + "/wchan") >> waitingIn;
+    if (call == SYS_openat || waitingIn == "wait_for_partner") {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class FilesTest : public ConverterTest, public testing::WithParamInterface<ProgramCase> {
+ protected:
+  FilesTest() : ConverterTest(*GetParam().Texts) {}
+
+  std::vector<Step> Names(const std::string& target) const {
+    return {{texts_.SourcePrompt, GetParam().SourceName + "\r"},
+            {texts_.TargetPrompt, target + "\r"}};
+  }
+
+  // The program run by /bin/sh with `redirection` after it, as a user types it at the shell.
+  SessionOptions ThroughShell(const std::string& command) const {
+    SessionOptions options = Options();
+    options.program = "/bin/sh";
+    options.arguments = {"-c", command, texts_.Program};
+    return options;
+  }
+};
+
+// Standard output behind an empty target name is the source itself: opened for reading and
+// writing on it, or for appending to it. Converting would overwrite or grow the file it reads.
+TEST_P(FilesTest, StandardOutputOnTheSourceIsTheSameFile) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  for (const std::string redirection : {"1<>", ">>"}) {
+    SCOPED_TRACE(redirection);
+    Put(GetParam().SourceName, GetParam().Source);
+    // The file-size limit only keeps a program that grows its own source from filling the disk.
+    SessionOptions options = ThroughShell("exec \"$0\" " + redirection + GetParam().SourceName);
+    options.fileSizeLimit = 1 << 22;
+    const Outcome outcome = Converse(Names(""), options);
+    EXPECT_EQ(outcome.ExitCode, 0);
+    EXPECT_EQ(outcome.Screen, Dialogue(GetParam().SourceName, "") + kSameFile);
+    EXPECT_TRUE(Get(GetParam().SourceName) == GetParam().Source) << "the source was changed";
+  }
+}
+
+// A FIFO as target is written, never read: with a reader that takes everything, all the data
+// reach it; with one that goes away after 10 bytes, the next write fails (broken pipe, 32)
+// instead of hanging or filling a buffer nobody reads. kestrin cannot put its final header back
+// into a FIFO and says so at the write-back (illegal seek, 29), the data all delivered.
+TEST_P(FilesTest, FifoTargetIsWrittenForItsReader) {
+  Put(GetParam().SourceName, GetParam().Source);
+  ASSERT_EQ(::mkfifo(Path("out").c_str(), 0600), 0);
+  const bool kestrin = GetParam().Texts == &kKestrin;
+  const std::string placeholder = QobHeaderBytes(0, 0, 0, 1, 0);
+  for (const bool shortReader : {false, true}) {
+    SCOPED_TRACE(shortReader ? "short reader" : "full reader");
+    FifoPeer reader =
+        FifoPeer::Reader(Path("out"), Path("got"), shortReader ? 10 : std::string::npos);
+    std::vector<Step> steps = Names("out");
+    steps.push_back({kQuestion, "y"});
+    const Outcome outcome = Converse(steps);
+    EXPECT_EQ(reader.Wait(), 0);
+    if (shortReader) {
+      EXPECT_EQ(outcome.ExitCode, 32);
+      EXPECT_THAT(outcome.Screen, EndsWithReport("032"));
+      continue;
+    }
+    EXPECT_EQ(outcome.ExitCode, kestrin ? 29 : 0);
+    if (kestrin) {
+      EXPECT_THAT(outcome.Screen, EndsWithReportAt("029", "3A77:003E"));  // at the write-back
+    }
+    const std::string expected =
+        kestrin ? placeholder + GetParam().Target.substr(47) : GetParam().Target;
+    EXPECT_TRUE(Get("got") == expected) << "the reader got " << Get("got").size() << " bytes";
+  }
+}
+
+// The target's permission bits are those of a file the user creates: 0666 less the umask.
+TEST_P(FilesTest, NewTargetHasTheModeTheUmaskLeaves) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  Put(GetParam().SourceName, GetParam().Source);
+  for (const auto& [umask, mode] : {std::pair{"022", 0644}, {"027", 0640}, {"000", 0666}}) {
+    SCOPED_TRACE(umask);
+    const std::string target = std::string("out-") + umask;
+    const Outcome outcome =
+        Converse(Names(target), ThroughShell(std::string("umask ") + umask + "; exec \"$0\""));
+    EXPECT_EQ(outcome.ExitCode, 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(Path(target).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, static_cast<mode_t>(mode));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FilesTest,
+                         testing::Values(KestrinCase(), MobraneCase(), TulsemaCase()), NameOf);
+
+// kestrin and mobrane read a FIFO source in one forward pass: they wait for its writer, whether
+// the writer is already waiting when the names are typed (the probe must neither take its data
+// nor leave it with a broken pipe) or comes only after the dialogue.
+class FifoSourceTest : public FilesTest {};
+
+TEST_P(FifoSourceTest, WaitsForTheWriterAndConvertsWhatItDelivers) {
+  ASSERT_EQ(::mkfifo(Path(GetParam().SourceName).c_str(), 0600), 0);
+  for (const int delay : {0, 500}) {
+    SCOPED_TRACE(delay == 0 ? "writer waiting before the probe" : "writer after the dialogue");
+    const std::string target = "out" + std::to_string(delay);
+    FifoPeer writer = FifoPeer::Writer(Path(GetParam().SourceName), GetParam().Source,
+                                       std::chrono::milliseconds(delay));
+    if (delay == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the writer's open waits
+    }
+    const Outcome outcome = Converse(Names(target));
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Screen;
+    EXPECT_EQ(writer.Wait(), 0);
+    EXPECT_TRUE(Get(target) == GetParam().Target) << "the target differs";
+  }
+}
+
+// The probe found no target; while the program waits for its FIFO source, a symbolic link to
+// another file is planted under the target's name. The target is created only as a new file, so
+// the link is met as a file that exists (80) and the file it leads to is left alone.
+TEST_P(FifoSourceTest, TargetThatAppearsAfterTheProbeIsNeverReplaced) {
+  ASSERT_EQ(::mkfifo(Path(GetParam().SourceName).c_str(), 0600), 0);
+  Put("victim", "precious");
+  TerminalSession session(Options());
+  ASSERT_TRUE(session.WaitFor(texts_.SourcePrompt));
+  session.Type(GetParam().SourceName + "\r");
+  ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt));
+  session.Type("out\r");
+  ASSERT_TRUE(WaitUntilOpening(session.Pid())) << "not waiting for the FIFO's writer";
+  ASSERT_EQ(::symlink("victim", Path("out").c_str()), 0);
+  FifoPeer writer = FifoPeer::Writer(Path(GetParam().SourceName), GetParam().Source,
+                                     std::chrono::milliseconds(0));
+  EXPECT_EQ(session.WaitExit(), 80) << session.Output();
+  EXPECT_THAT(session.Output(), EndsWithReport("080"));
+  EXPECT_TRUE(Get("victim") == "precious") << "the file behind the link was changed";
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("out")));
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FifoSourceTest, testing::Values(KestrinCase(), MobraneCase()),
+                         NameOf);
+
+class KestrinFilesTest : public ConverterTest {
+ protected:
+  KestrinFilesTest() : ConverterTest(kKestrin) {}
+
+  SessionOptions ThroughShell(const std::string& command) const {
+    SessionOptions options = Options();
+    options.program = "/bin/sh";
+    options.arguments = {"-c", command, texts_.Program};
+    return options;
+  }
+
+  std::vector<Step> Names() const {
+    return {{texts_.SourcePrompt, "in.voc\r"}, {texts_.TargetPrompt, "\r"}};
+  }
+};
+
+// Handed standard output at an offset, kestrin writes its final header where its placeholder
+// went, not at the start of the file, and leaves the position at the end of what it wrote, so
+// that whatever the shell writes next follows the samples.
+TEST_F(KestrinFilesTest, FinalHeaderGoesWhereThePlaceholderWent) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const ProgramCase kestrin = KestrinCase();
+  Put("in.voc", kestrin.Source);
+  const Outcome outcome = Converse(
+      Names(), ThroughShell("{ printf HELLO; \"$0\"; s=$?; printf X; exit $s; } >out.qob"));
+  EXPECT_EQ(outcome.ExitCode, 0) << outcome.Screen;
+  EXPECT_THAT(outcome.Screen, testing::HasSubstr("File conversion done..."));
+  EXPECT_TRUE(Get("out.qob") == "HELLO" + kestrin.Target + "X") << "the file differs";
+}
+
+// Standard output in append mode would take the final header at its end: refused with 29
+// before anything is written. The report goes where standard output goes, behind what was there.
+TEST_F(KestrinFilesTest, AppendModeTargetIsRefusedBeforeAnythingIsWritten) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  Put("in.voc", KestrinCase().Source);
+  Put("out.qob", "previous");
+  const Outcome outcome = Converse(Names(), ThroughShell("exec \"$0\" >>out.qob"));
+  EXPECT_EQ(outcome.ExitCode, 29);
+  EXPECT_EQ(outcome.Screen, Dialogue("in.voc", ""));
+  EXPECT_TRUE(Get("out.qob") == "previous" + std::string("Runtime error 029 at 3A77:0038.\r\n"))
+      << "out.qob holds " << testing::PrintToString(Get("out.qob").substr(0, 64));
+}
+
+class TulsemaFilesTest : public ConverterTest {
+ protected:
+  TulsemaFilesTest() : ConverterTest(kTulsema) {}
+};
+
+// A source that is not a regular file has no length to put in the header: a character device
+// (which has no end to copy up to) and a FIFO are refused (29) before the target is created, the
+// FIFO at the position it lacks, the device at its length. (The file-size limit only keeps a
+// program that copies on from filling the disk.)
+TEST_F(TulsemaFilesTest, SourceThatIsNotARegularFileIsRefusedBeforeTheTargetIsCreated) {
+  ASSERT_EQ(::mkfifo(Path("fifo.wav").c_str(), 0600), 0);
+  for (const auto& [source, location] :
+       {std::pair<std::string, std::string>{"/dev/zero", "F32C:0031"}, {"fifo.wav", "F32C:0030"}}) {
+    SCOPED_TRACE(source);
+    FifoPeer writer = FifoPeer::Writer(Path("fifo.wav"), TulsemaCase().Source.substr(0, 1000),
+                                       std::chrono::milliseconds(0));
+    SessionOptions options = Options();
+    options.fileSizeLimit = 1 << 20;
+    const Outcome outcome = Converse(
+        {{texts_.SourcePrompt, source + "\r"}, {texts_.TargetPrompt, "out.qob\r"}}, options);
+    EXPECT_EQ(outcome.ExitCode, 29);
+    EXPECT_THAT(outcome.Screen, EndsWithReportAt("029", location));
+    EXPECT_THAT(outcome.Screen, testing::StartsWith(Dialogue(source, "out.qob") + "Runtime"));
+    EXPECT_FALSE(Exists("out.qob"));
+  }
+}
+
+// The file-size limit cuts the second chunk of the copy: the short write is reported at the
+// copy loop's check.
+TEST_F(TulsemaFilesTest, ChunkCutByTheFileSizeLimitIsReportedAtTheCopyLoop) {
+  const ProgramCase tulsema = TulsemaCase();
+  Put("in.wav", tulsema.Source);
+  SessionOptions options = Options();
+  options.fileSizeLimit = 47 + 65535 + 20000;
+  const Outcome outcome =
+      Converse({{texts_.SourcePrompt, "in.wav\r"}, {texts_.TargetPrompt, "out.qob\r"}}, options);
+  EXPECT_EQ(outcome.ExitCode, 101);
+  EXPECT_THAT(outcome.Screen, EndsWithReportAt("101", "F32C:0041"));
+}
+
+// A dangling link directly under the root as target: the probe cannot open it, so no question
+// is asked, and creating the file it leads to fails as a file not found (2) whose folder, the
+// root, is there. Needs a root folder the test may write in (CI runs as root).
+TEST_F(TulsemaFilesTest, DanglingLinkUnderTheRootIsFileNotFound) {
+  Put("in.wav", TulsemaCase().Source);
+  const std::string link = "/qobtest-dangling-" + std::to_string(::getpid());
+  const std::string missing = "/qobtest-missing-" + std::to_string(::getpid());
+  if (::symlink(missing.c_str(), link.c_str()) != 0) {
+    GTEST_SKIP() << "cannot make a link in /";
+  }
+  const Outcome outcome =
+      Converse({{texts_.SourcePrompt, "in.wav\r"}, {texts_.TargetPrompt, link + "\r"}});
+  EXPECT_EQ(outcome.ExitCode, 2);
+  EXPECT_THAT(outcome.Screen, EndsWithReport("002"));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  ::unlink(link.c_str());
+  ::unlink(missing.c_str());
+}
+
+// The probe's close of an existing target fails (a network file system's close can): the file
+// opened, so it exists, and the user is asked before it is replaced.
+TEST_F(TulsemaFilesTest, ProbeWhoseCloseFailsStillAsksBeforeReplacing) {
+  Put("in.wav", TulsemaCase().Source);
+  Put("out", "previous");
+  SessionOptions options = Options();
+  options.environment = {{"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                         {"LD_PRELOAD", FAULT_SHIM_PATH},
+                         {"FAULT_SHIM_CLOSE", "out"}};
+  const Outcome outcome = Converse(
+      {{texts_.SourcePrompt, "in.wav\r"}, {texts_.TargetPrompt, "out\r"}, {kQuestion, "n"}},
+      options);
+  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(outcome.Screen, Dialogue("in.wav", "out") + kQuestion + "N\r\n");
+  EXPECT_TRUE(Get("out") == "previous") << "the target was changed";
+}
+
+// Names read from standard input, one a line: a line longer than a name holds (126 characters,
+// 255 bytes) is refused whole, since cut it would name another file.
+struct LongNameCase {
+  const char* Name;
+  std::string Input;
+  std::string Shown;  // what the dialogue shows before the refusal
+};
+
+void PrintTo(const LongNameCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class LongNameTest : public TulsemaFilesTest, public testing::WithParamInterface<LongNameCase> {};
+
+TEST_P(LongNameTest, LineTooLongForANameIsRefused) {
+  Put("in.wav", TulsemaCase().Source);
+  Put(std::string(126, 's'), TulsemaCase().Source);
+  SessionOptions options = Options();
+  options.controllingTerminal = false;
+  TerminalSession session(options);
+  session.Type(GetParam().Input);
+  session.CloseInput();
+  EXPECT_EQ(session.WaitExit(), 1);
+  EXPECT_EQ(session.Output(), texts_.Banner + GetParam().Shown + kNameTooLong);
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+    files.push_back(entry.path().filename());
+  }
+  EXPECT_THAT(files, testing::UnorderedElementsAre("in.wav", std::string(126, 's')));
+}
+
+const std::string kSourceLine = "Enter in WAV file to be converted: in.wav\r\n";
+const std::string kTargetPrompt = "Enter in QOB file to convert to: ";
+// 86 characters of three bytes each: 258 bytes, more than a name holds.
+std::string ThreeByteCharacters(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "\xe2\x82\xac";  // the euro sign
+  }
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LongNameTest,
+    testing::Values(LongNameCase{"Source", std::string(128, 's') + "\nout.qob\n",
+                                 "Enter in WAV file to be converted: " + std::string(126, 's') +
+                                     "\r\n"},
+                    LongNameCase{"Target", "in.wav\n" + std::string(128, 't') + ".qob\n",
+                                 kSourceLine + kTargetPrompt + std::string(126, 't') + "\r\n"},
+                    LongNameCase{"TargetOf127", "in.wav\n" + std::string(127, 't') + "\n",
+                                 kSourceLine + kTargetPrompt + std::string(126, 't') + "\r\n"},
+                    LongNameCase{"TargetOver255Bytes", "in.wav\n" + ThreeByteCharacters(86) + "\n",
+                                 kSourceLine + kTargetPrompt + ThreeByteCharacters(85) + "\r\n"}),
+    [](const testing::TestParamInfo<LongNameCase>& row) { return std::string(row.param.Name); });
+
+}  // namespace
