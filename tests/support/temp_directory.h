@@ -1,13 +1,38 @@
 // A fresh directory under the system's temporary folder, removed with everything in it.
 #pragma once
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
+
+#ifdef _WIN32
+#include <process.h>
+
+// Windows has no mkdtemp(): the six X at the end of `pattern` become the process's number and a
+// count, the first that names no file yet.
+inline char* mkdtemp(char* pattern) {
+  std::string name(pattern);
+  name.resize(name.size() - 6);
+  for (unsigned n = 0;; ++n) {
+    const std::string candidate = name + std::to_string(::_getpid()) + "." + std::to_string(n);
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      static thread_local std::string made;
+      made = candidate;
+      return made.data();
+    }
+    if (error) {
+      return nullptr;
+    }
+  }
+}
+#endif
 
 class TempDirectory {
  public:

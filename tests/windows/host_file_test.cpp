@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "file_errors.h"
@@ -112,18 +113,48 @@ TEST_F(HostFileTest, NameIsTakenAsUtf8) {
 }
 
 // The C runtime's stat() gives every file inode 0; the volume and the file index tell them apart.
-TEST_F(HostFileTest, SameFileByVolumeAndIndex) {
+TEST_F(HostFileTest, IdentityByVolumeAndIndex) {
   Put("a.bin", "a");
   Put("b.bin", "b");
   std::filesystem::create_directory(Path("sub"));
-  EXPECT_TRUE(HostSameFile(Name("a.bin"), Name("sub/../a.bin")));
-  EXPECT_TRUE(HostSameFile(Name("a.bin"), Name("A.BIN")));
-  EXPECT_FALSE(HostSameFile(Name("a.bin"), Name("b.bin")));
-  EXPECT_FALSE(HostSameFile(Name("a.bin"), Name("missing.bin")));
+  const std::optional<HostFileIdentity> a = HostIdentityOf(Name("a.bin"));
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(HostIdentityOf(Name("sub/../a.bin")), a);
+  EXPECT_EQ(HostIdentityOf(Name("A.BIN")), a);
+  EXPECT_NE(HostIdentityOf(Name("b.bin")), a);
+  EXPECT_EQ(HostIdentityOf(Name("missing.bin")), std::nullopt);
+  const HostFile open = HostOpenFile(Name("a.bin"), HostAccess::ReadOnly);
+  EXPECT_EQ(HostIdentityOf(open), a);
+  HostCloseFile(open);
+  EXPECT_EQ(HostIdentityOf(kNoHostFile), std::nullopt);
 }
 
-// A pipe has no position: seeking it or asking its position is 29, as on Linux (illegal seek);
-// its size is 0. Without a reader a write is 32, as on Linux; without a writer a read ends.
+// A new file is made only where the name is free: a taken one is 80 (file exists) and keeps
+// what it holds.
+TEST_F(HostFileTest, NewFileOnlyUnderAFreeName) {
+  const HostFile made = HostCreateNewFile(Name("new.bin"));
+  ASSERT_NE(made, kNoHostFile);
+  HostWrite(made, "x", 1);
+  HostCloseFile(made);
+  EXPECT_EQ(HostCreateNewFile(Name("new.bin")), kNoHostFile);
+  EXPECT_EQ(LastNumber(), 80);
+  EXPECT_EQ(Get("new.bin"), "x");
+}
+
+TEST_F(HostFileTest, KindOfAName) {
+  Put("a.bin", "a");
+  std::filesystem::create_directory(Path("folder"));
+  EXPECT_EQ(HostKindOf(Name("a.bin")), HostFileKind::Other);
+  EXPECT_EQ(HostKindOf(Name("folder")), HostFileKind::Folder);
+  EXPECT_EQ(HostKindOf(Name("missing.bin")), HostFileKind::None);
+  EXPECT_EQ(LastNumber(), 2);
+  EXPECT_TRUE(HostMayRead(Name("a.bin")));
+  EXPECT_FALSE(HostMayRead(Name("missing.bin")));
+}
+
+// A pipe has no position and no length: seeking it, asking its position or its size is 29, as
+// on Linux (illegal seek). Without a reader a write is 32, as on Linux; without a writer a read
+// ends.
 TEST_F(HostFileTest, PipeCannotSeek) {
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -134,7 +165,9 @@ TEST_F(HostFileTest, PipeCannotSeek) {
   EXPECT_EQ(LastNumber(), 29);
   EXPECT_EQ(HostFilePosition(reader), -1);
   EXPECT_EQ(LastNumber(), 29);
-  EXPECT_EQ(HostFileSize(reader), 0);
+  EXPECT_EQ(HostFileSize(reader), -1);
+  EXPECT_EQ(LastNumber(), 29);
+  EXPECT_FALSE(HostAppendsOnly(writer));
 
   EXPECT_EQ(HostWrite(writer, "ab", 2), 2);
   HostCloseFile(writer);

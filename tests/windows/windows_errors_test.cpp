@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"NotReady", ERROR_NOT_READY, 152},
                     ErrorCase{"ReadFault", ERROR_READ_FAULT, 161},
                     ErrorCase{"GeneralFailure", ERROR_GEN_FAILURE, 162},
+                    ErrorCase{"FileExists", ERROR_FILE_EXISTS, 80},
+                    ErrorCase{"AlreadyExists", ERROR_ALREADY_EXISTS, 80},
                     ErrorCase{"SharingViolation", ERROR_SHARING_VIOLATION, 32},
                     ErrorCase{"LockViolation", ERROR_LOCK_VIOLATION, 33},
                     ErrorCase{"DiskFull", ERROR_DISK_FULL, 101},

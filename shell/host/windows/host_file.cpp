@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "wide_text.h"
 #include "windows_errors.h"
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// The number Linux gives a seek on a pipe or a terminal (ESPIPE, illegal seek), so that the
-// report is the same on both hosts.
-constexpr int kIllegalSeekNumber = 29;
 
 // The most one ReadFile or WriteFile is asked to move.
 constexpr std::size_t kMostPerCall = 1u << 30;
@@ -192,7 +189,7 @@ bool HostSeek(HostFile file, std::int64_t offset) {
     return true;
   }
   if (!IsDiskFile(handle)) {
-    NoteFailure(HostError{HostFailure::Other, kIllegalSeekNumber});
+    NoteFailure(HostError{HostFailure::CannotSeek, ERROR_INVALID_FUNCTION});
   } else {
     NoteWindowsFailure(::GetLastError());
   }
@@ -202,7 +199,9 @@ bool HostSeek(HostFile file, std::int64_t offset) {
 std::int64_t HostFileSize(HostFile file) {
   const HANDLE handle = HandleOf(file);
   if (!IsDiskFile(handle)) {
-    return 0;  // a pipe or a device has no size, as on Linux
+    // A pipe or a device has no size, as on Linux.
+    NoteFailure(HostError{HostFailure::CannotSeek, ERROR_INVALID_FUNCTION});
+    return -1;
   }
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(handle, &size)) {
@@ -219,7 +218,7 @@ std::int64_t HostFilePosition(HostFile file) {
     return position.QuadPart;
   }
   if (!IsDiskFile(handle)) {
-    NoteFailure(HostError{HostFailure::Other, kIllegalSeekNumber});
+    NoteFailure(HostError{HostFailure::CannotSeek, ERROR_INVALID_FUNCTION});
   } else {
     NoteWindowsFailure(::GetLastError());
   }
@@ -234,22 +233,74 @@ bool HostCloseFile(HostFile file) {
   return true;
 }
 
+HostFile HostCreateNewFile(const std::string& name) {
+  // CREATE_NEW fails on a name that is taken, by a file or a link; the link is not followed.
+  const HANDLE handle =
+      ::CreateFileW(WideFromUtf8(name).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Failed();
+  }
+  return FileOf(handle);
+}
+
+// Windows has no FIFO in its file system: a name leads to a folder or to another file.
+HostFileKind HostKindOf(const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    NoteWindowsFailure(::GetLastError());
+    return HostFileKind::None;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? HostFileKind::Folder : HostFileKind::Other;
+}
+
+// Windows tells whether a file may be read by opening it: the file is opened for reading and
+// closed again at once, which changes nothing in it.
+bool HostMayRead(const std::string& name) {
+  const HANDLE handle = Open(WideFromUtf8(name), GENERIC_READ, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  ::CloseHandle(handle);
+  return true;
+}
+
+// A handle of Windows that appends only was opened with FILE_APPEND_DATA alone; none the
+// programs get is (cmd's >> opens the file for writing and moves to its end).
+bool HostAppendsOnly(HostFile) {
+  return false;
+}
+
+namespace {
+
+std::optional<HostFileIdentity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle, &information)) {
+    return std::nullopt;
+  }
+  return HostFileIdentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+}  // namespace
+
 // The volume's serial number and the file's index tell a file apart: the C runtime's stat()
 // gives every file inode 0 and cannot.
-bool HostSameFile(const std::string& first, const std::string& second) {
-  const auto identify = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& information) {
-    const HANDLE handle = ::CreateFileW(WideFromUtf8(name).c_str(), 0, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      return false;
-    }
-    const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
-    ::CloseHandle(handle);
-    return known;
-  };
-  BY_HANDLE_FILE_INFORMATION a{};
-  BY_HANDLE_FILE_INFORMATION b{};
-  return identify(first, a) && identify(second, b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+std::optional<HostFileIdentity> HostIdentityOf(const std::string& name) {
+  const HANDLE handle = ::CreateFileW(WideFromUtf8(name).c_str(), 0, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  const std::optional<HostFileIdentity> identity = IdentityOfHandle(handle);
+  ::CloseHandle(handle);
+  return identity;
+}
+
+std::optional<HostFileIdentity> HostIdentityOf(HostFile file) {
+  if (file == kNoHostFile) {
+    return std::nullopt;
+  }
+  return IdentityOfHandle(HandleOf(file));
 }

@@ -26,6 +26,7 @@ constexpr int kBrokenPipeNumber = 32;
 // 19 write-protected, 21 not ready,              the device errors, 150 plus the device error
 // 31 general failure, 20 to 30 the others        code 0 to 12: 150 to 162
 // 39 and 112 disk full, 223 file too large       no room, whichever form of write meets it
+// 80 file exists, 183 already exists            file exists
 // 109 broken pipe, 232 pipe being closed         32, as a write into a pipe nobody reads
 //                                                gives on Linux
 // anything else (32 sharing and 33 lock          other, with the host's own number
@@ -58,6 +59,9 @@ HostError HostErrorFromWindows(unsigned long error) {
       return failure(HostFailure::DriveNotReady);
     case ERROR_GEN_FAILURE:
       return failure(HostFailure::GeneralFailure);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return failure(HostFailure::FileExists);
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
       return HostError{HostFailure::Other, kBrokenPipeNumber};

@@ -9,5 +9,5 @@ HostError HostErrorFromWindows(unsigned long error);
 // Notes `error` as the failure LastHostError gives.
 void NoteWindowsFailure(unsigned long error);
 
-// Notes a failure that has its own number on every host (the illegal seek of a pipe, 29).
+// Notes a failure that is not the last error of a call (the seek of a pipe).
 void NoteFailure(HostError error);
