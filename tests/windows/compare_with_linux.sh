@@ -75,6 +75,7 @@ echo kept >"$fixtures/existing.voc"
 cp "$fixtures/existing.qob" "$fixtures/read-only.qob"
 chmod a-w "$fixtures/read-only.qob"
 mkdir "$fixtures/folder.qob"
+ln -s nowhere.qob "$fixtures/dangling.qob"
 
 cases=0
 failures=0
@@ -119,12 +120,12 @@ run_case() {
   fi
   if ! cmp -s "$base/linux.out" "$base/windows.out" ||
     ! cmp -s "$base/linux.status" "$base/windows.status" ||
-    ! diff -r "$base/linux" "$base/windows" >/dev/null; then
+    ! diff -r --no-dereference "$base/linux" "$base/windows" >/dev/null; then
     failures=$((failures + 1))
     echo "DIFFERENT: $name ($program, exit codes $(cat "$base/linux.status") on Linux and" \
       "$(cat "$base/windows.status") under wine)"
     diff <(od -c "$base/linux.out") <(od -c "$base/windows.out") | head -20 || true
-    diff -r "$base/linux" "$base/windows" | head -5 || true
+    diff -r --no-dereference "$base/linux" "$base/windows" | head -5 || true
     head -5 "$base/windows.err"
   fi
 }
@@ -158,6 +159,11 @@ run_case utf-8-names tulsema $'Stimme \xc3\xa4\xe2\x82\xac.wav\n\xc3\xbcber.qob\
 run_case same-file mobrane $'long.qob\nlong.qob\ny'
 run_case other-spelling-same-file tulsema $'long.wav\n./long.wav\ny'
 run_case input-closed-at-question tulsema $'long.wav\nexisting.qob\n'
+run_case dangling-link-target tulsema $'long.wav\ndangling.qob\n'
+# Not compared: an empty target name with the standard output opened on the source. wine gives
+# the handle it passes on as standard output no volume (GetFileInformationByHandle fails on it,
+# FileIdInfo gives volume 0), so the check that source and target are one file cannot work there;
+# on Windows, whose handles carry their volume, it does.
 run_case piped-answers kestrin $'long.voc\nexisting.qob\ny' piped-input
 run_case piped-answers-with-cr-lf mobrane $'long.qob\r\nexisting.voc\r\nn\r\n' piped-input
 for program in tulsema kestrin mobrane; do

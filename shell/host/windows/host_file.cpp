@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 
 #include "wide_text.h"
@@ -273,7 +274,18 @@ bool HostAppendsOnly(HostFile) {
 
 namespace {
 
+// The volume's serial number and the file's 128-bit identifier (FileIdInfo, Windows 8 and later;
+// unique on ReFS too), folded into 64 bits: on NTFS the upper half is 0 and the identity is the
+// file index. Before Windows 8, the file index of GetFileInformationByHandle.
 std::optional<HostFileIdentity> IdentityOfHandle(HANDLE handle) {
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, id.FileId.Identifier, sizeof low);
+    std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+    return HostFileIdentity{id.VolumeSerialNumber, low ^ high};
+  }
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(handle, &information)) {
     return std::nullopt;
@@ -285,8 +297,7 @@ std::optional<HostFileIdentity> IdentityOfHandle(HANDLE handle) {
 
 }  // namespace
 
-// The volume's serial number and the file's index tell a file apart: the C runtime's stat()
-// gives every file inode 0 and cannot.
+// The C runtime's stat() gives every file inode 0 and cannot tell files apart.
 std::optional<HostFileIdentity> HostIdentityOf(const std::string& name) {
   const HANDLE handle = ::CreateFileW(WideFromUtf8(name).c_str(), 0, kShareAll, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
