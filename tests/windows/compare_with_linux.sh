@@ -97,7 +97,8 @@ run_case() {
     mkdir -p "$folder"
     cp -a "$fixtures/." "$folder/"
     if [ "$host" = linux ]; then
-      binary=(setsid -w "${linuxProgram[$program]}")
+      # The Windows programs take every text as UTF-8; the Linux build takes the user's locale.
+      binary=(env LC_ALL=C.UTF-8 setsid -w "${linuxProgram[$program]}")
     else
       binary=(wine "${windowsProgram[$program]}")
     fi
