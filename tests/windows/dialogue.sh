@@ -2,8 +2,9 @@
 # The dialogue of the Windows programs on a console: each program runs under wine in a tmux
 # pane, driven by send-keys and read by capture-pane. Checked: the clear screen and the prompts,
 # Backspace, Escape (also of a name wrapped over two rows), the overwrite question answered with
-# "n", "y" and a function key, Ctrl-C at a prompt and at the question (exit code 255), a runtime
-# error with its number and location (the same line as the Linux build's), and conversions.
+# "n", "y" and a function key, Ctrl-C at a prompt and at the question (exit code 255), runtime
+# errors with their numbers and locations (the same lines as the Linux build's: a read-only
+# target, and the console as kestrin's target, which it cannot seek), and conversions.
 #
 #   bash tests/windows/dialogue.sh LINUX-BUILD WINDOWS-BUILD
 #
@@ -241,6 +242,19 @@ wait_for "converted: " && {
   shown=$(tmux_ capture-pane -p -t dialogue | sed -n '5,15p' | sed -e 's/ *$//')
   [ "$shown" = "$expected" ] || fail "the report is not the Linux build's: $expected"
   cmp -s "$work/out.qob" "$work/expected-voc.qob" || fail "the target is not what the Linux build writes"
+}
+
+current="kestrin's target the console ends with runtime error 29"
+report=$(cd "$work" && printf 'in.voc\n\n' | setsid -w "$linux/vocimport/kestrin" | tail -1 |
+  tr -d '\r') || true
+start kestrin
+wait_for "converted: " && {
+  type_text "in.voc"
+  keys Enter
+  wait_for "convert to: "
+  keys Enter
+  wait_for "EXIT=29"
+  tmux_ capture-pane -p -t dialogue | grep -qxF "$report" || fail "no \"$report\" on the screen"
 }
 
 current="missing source"
