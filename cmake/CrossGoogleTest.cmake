@@ -21,7 +21,6 @@ endforeach()
 # run (its first start takes a while); test discovery and ctest both start the programs through
 # CMAKE_CROSSCOMPILING_EMULATOR, which the toolchain file points at it.
 if(QOB_WINE)
-  find_program(QOB_WINEBOOT wineboot)
   set(QOB_WINE_PREFIX_STAMP ${QOB_WINE_PREFIX}/system.reg)
   add_custom_command(
     OUTPUT ${QOB_WINE_PREFIX_STAMP}
