@@ -131,6 +131,9 @@ bool ScanCodePending() {
 std::string WholeCharacter(std::uint8_t firstByte) {
   std::string character(1, static_cast<char>(firstByte));
   if (firstByte == 0) {
+    if (pendingKeyCode != 0) {
+      GetKey();  // the scan code of an extended key: taken with its 0, so nothing stays behind
+    }
     return character;  // an extended key, or NUL: never the start of a sequence
   }
   const auto length = static_cast<std::size_t>(Utf8SequenceLength(firstByte));

@@ -145,6 +145,17 @@ TEST_P(WholeCharacterTest, TakesTheWholeCharacterAndNothingMore) {
   EXPECT_EQ(console.output, "");
 }
 
+// The answer to the overwrite question is taken as GetKey and WholeCharacter: a line read after
+// it must not find the scan code of Alt+8 (127) and store or echo it.
+TEST(WholeCharacter, LeavesNoScanCodeForALineReadAfterIt) {
+  FakeConsole console(std::vector<std::string>{std::string("\x1b\x38"), "ab\r"});
+  AttachConsole(console);
+  EXPECT_EQ(WholeCharacter(GetKey()), std::string(1, '\0'));
+  EXPECT_FALSE(ScanCodePending());
+  EXPECT_EQ(ReadLine(255), "ab");
+  EXPECT_EQ(console.output, "ab\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, WholeCharacterTest,
     testing::Values(WholeCase{"Ascii", "yz", "y", 'z'},
@@ -152,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                     WholeCase{"ThreeByteUtf8", "\xe6\x97\xa5z", "\xe6\x97\xa5", 'z'},
                     WholeCase{"UnfinishedUtf8", "\xe6\x97z", "\xe6\x97", 'z'},
                     WholeCase{"StrayByte", "\xe9z", "\xe9", 'z'},
-                    WholeCase{"ExtendedKey", "\x1bOP", std::string(1, '\0'), kScanF1}),
+                    WholeCase{"ExtendedKey", "\x1bOPz", std::string(1, '\0'), 'z'},
+                    WholeCase{"AltDigit", "\x1b\x38z", std::string(1, '\0'), 'z'},
+                    WholeCase{"Nul", std::string("\0z", 2), std::string(1, '\0'), 'z'}),
     [](const testing::TestParamInfo<WholeCase>& row) { return std::string(row.param.Name); });
 
 TEST(ConsoleOutput, WritesTextNumbersAndLineEnds) {
