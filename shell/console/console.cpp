@@ -39,8 +39,10 @@ int ScreenWidth() {
 }
 
 void Output(std::string_view bytes) {
-  device->Write(bytes);
-  FollowOutput(cursor, bytes, ScreenWidth());
+  const int width = ScreenWidth();
+  const std::string shown = BlankBeforeWideAtRightEdge(cursor, bytes, width);
+  device->Write(shown);
+  FollowOutput(cursor, shown, width);
   CheckBreak();
 }
 

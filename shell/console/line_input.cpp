@@ -2,7 +2,9 @@
 //
 // Bytes are gathered into characters: a UTF-8 sequence is one character, so a name typed in
 // UTF-8 reaches the file system byte for byte and Backspace takes back the whole character.
-// A byte that opens no valid sequence is a character of its own, as on a PC.
+// A byte that opens no valid sequence is a character of its own, as on a PC. The name keeps
+// every byte as typed; the echo shows a character the user's locale cannot print as one "?" a
+// byte (text_width.h), so that the erase is exact whatever the terminal would draw for it.
 //
 // Each character remembers where the cursor stood before its echo (the console follows its own
 // output, prompt included), so Backspace and Escape erase exactly what the echo drew, also when
@@ -98,7 +100,7 @@ class LineEditor {
       return;  // dropped: not stored, not shown
     }
     places_.push_back(ConsoleCursor());
-    WriteText(character);
+    WriteText(Shown(character));
     characters_.push_back(std::move(character));
   }
 
@@ -117,7 +119,7 @@ class LineEditor {
     std::string again;
     int againColumns = 0;
     for (std::size_t i = redraw; i < first; ++i) {
-      again += characters_[i];
+      again += Shown(characters_[i]);
       againColumns += ColumnsOf(characters_[i]);
     }
     const ScreenCursor from = places_[redraw];

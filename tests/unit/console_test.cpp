@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -68,8 +69,11 @@ const LineCase kLineCases[] = {
      "",
      "\xe6\x97\xa5\b\b  \b\b\r\n"},
     {"CombiningMarkRedrawsItsBase", {"e\xcc\x81\x7f\r"}, "e", "e\xcc\x81\be\r\n"},
-    {"StrayByteIsOneCharacter", {"\xe9x\x7f\x7f\r"}, "", "\xe9x\b \b\b \b\r\n"},
-    {"UnfinishedSequenceSplitsIntoBytes", {"\xe6\x97x\r"}, "\xe6\x97x", "\xe6\x97x\r\n"},
+    // A byte that is no valid UTF-8 is kept in the name and shown as one "?", so that its erase
+    // is one column whatever the terminal draws for it; so is a character that cannot be printed.
+    {"StrayByteIsOneCharacterShownAsAQuestionMark", {"\xe9x\x7f\x7f\r"}, "", "?x\b \b\b \b\r\n"},
+    {"UnfinishedSequenceSplitsIntoBytes", {"\xe6\x97x\r"}, "\xe6\x97x", "??x\r\n"},
+    {"UnprintableCharacterIsAQuestionMarkPerByte", {"a\xc2\x9b\x7f\r"}, "a", "a??\b\b  \b\b\r\n"},
     {"NulIsAnIgnoredControlCode", {std::string("src\0.voc\0\r", 10)}, "src.voc", "src.voc\r\n"},
     {"AltCombinationsLeaveTheLineAsItWas",
      {"src\x1bx\x1b\x7f\x1b"
@@ -82,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReadLineTest, testing::ValuesIn(kLineCases),
                          [](const testing::TestParamInfo<LineCase>& row) {
                            return std::string(row.param.Name);
                          });
+
+// In a locale that is not UTF-8 the bytes of a UTF-8 sequence are one column each: the two bytes
+// of "\xc3\xa4", not printable in the C locale, are shown as two "?" and erased as two columns.
+TEST(ReadLineLocale, WithoutUtf8EveryByteIsOneColumn) {
+  const std::string utf8 = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C");
+  const LineResult result = TypeLine("a\xc3\xa4\x7f\r");
+  std::setlocale(LC_CTYPE, utf8.c_str());
+  EXPECT_EQ(result.Text, "a");
+  EXPECT_EQ(result.Echo, "a??\b\b  \b\b\r\n");
+}
 
 TEST(ReadLineLimit, StopsAt126Characters) {
   const LineResult result = TypeLine(std::string(127, 'x') + "\r");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 
 #include "break_signal.h"
 #include "raw_terminal.h"
@@ -28,6 +29,7 @@ bool bound = false;
 }  // namespace
 
 bool HostOpenConsole() {
+  std::setlocale(LC_CTYPE, "");  // the user's: the widths of typed characters (host_text.h)
   // Input from a pipe or a file holds the answers, whatever terminal the process runs in.
   const int tty = ::isatty(STDIN_FILENO) ? ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
   if (tty >= 0 && EnterRawMode(tty)) {
