@@ -16,6 +16,19 @@ ConsoleDevice* device = nullptr;
 std::optional<KeyDecoder> decoder;
 std::uint8_t pendingKeyCode = 0;
 ScreenCursor cursor;
+std::string currentLine;  // what was written since the last line end
+
+// Enough for a prompt and a name of 126 characters; a longer line is kept as far as this.
+constexpr std::size_t kCurrentLineLimit = 1024;
+
+void FollowLine(std::string_view shown) {
+  const std::size_t lineEnd = shown.rfind('\n');
+  if (lineEnd != std::string_view::npos) {
+    currentLine.assign(shown.substr(lineEnd + 1));
+  } else if (currentLine.size() + shown.size() <= kCurrentLineLimit) {
+    currentLine.append(shown);
+  }
+}
 
 [[noreturn]] void ActOnBreak() {
   BreakRequest = 0;
@@ -43,6 +56,7 @@ void Output(std::string_view bytes) {
   const std::string shown = BlankBeforeWideAtRightEdge(cursor, bytes, width);
   device->Write(shown);
   FollowOutput(cursor, shown, width);
+  FollowLine(shown);
   CheckBreak();
 }
 
@@ -60,6 +74,7 @@ void AttachConsole(ConsoleDevice& consoleDevice) {
   decoder.emplace(consoleDevice, !consoleDevice.IsTerminal());
   pendingKeyCode = 0;
   cursor = ScreenCursor{};
+  currentLine.clear();
 }
 
 bool ConsoleIsTerminal() {
@@ -96,7 +111,7 @@ void WriteLineEnd() {
   Output("\r\n");
 }
 
-std::uint8_t GetKey() {
+std::optional<std::uint8_t> GetKeyUnlessContinued() {
   if (pendingKeyCode != 0) {
     const std::uint8_t code = pendingKeyCode;
     pendingKeyCode = 0;
@@ -111,6 +126,9 @@ std::uint8_t GetKey() {
       case Key::Kind::kBreak:
         CheckBreak();
         continue;  // a wake-up with no break behind it
+      case Key::Kind::kContinued:
+        CheckBreak();
+        return std::nullopt;
       case Key::Kind::kExtended:
         pendingKeyCode = key.Code;
         CheckBreak();
@@ -120,6 +138,20 @@ std::uint8_t GetKey() {
         return key.Code;
     }
   }
+}
+
+std::uint8_t GetKey() {
+  for (;;) {
+    if (const std::optional<std::uint8_t> key = GetKeyUnlessContinued()) {
+      return *key;
+    }
+    const std::string line = currentLine;
+    Output("\r\n" + line);
+  }
+}
+
+std::string CurrentLine() {
+  return currentLine;
 }
 
 ScreenCursor ConsoleCursor() {

@@ -8,8 +8,10 @@
 //
 // Each character remembers where the cursor stood before its echo (the console follows its own
 // output, prompt included), so Backspace and Escape erase exactly what the echo drew, also when
-// the line runs past the right edge of the screen.
+// the line runs past the right edge of the screen. Continued in the foreground after a stop,
+// it draws the prompt and the line again on a new line, as line editors do.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +77,16 @@ class LineEditor {
     partial_.clear();
     if (!characters_.empty()) {
       EraseFrom(0);
+    }
+  }
+
+  // After a continue: the prompt and the line again, on a new line.
+  void Redraw(std::string_view prompt) {
+    WriteText("\r\n");
+    WriteText(prompt);
+    for (std::size_t i = 0; i < characters_.size(); ++i) {
+      places_[i] = ConsoleCursor();
+      WriteText(Shown(characters_[i]));
     }
   }
 
@@ -171,8 +183,14 @@ bool LineInputOverflowed() {
 std::string ReadLine(std::size_t capacity) {
   LineEditor editor(capacity);
   lastLineOverflowed = false;
+  const std::string prompt = CurrentLine();
   for (;;) {
-    const std::uint8_t code = GetKey();
+    const std::optional<std::uint8_t> key = GetKeyUnlessContinued();
+    if (!key) {
+      editor.Redraw(prompt);
+      continue;
+    }
+    const std::uint8_t code = *key;
     if (code == 0 && ScanCodePending()) {
       GetKey();  // the scan code of an extended key: ignored
     } else if (code == kKeyEnter) {

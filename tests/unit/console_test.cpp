@@ -114,6 +114,28 @@ TEST(ReadLineLimit, CountsUtf8CharactersAndKeepsWithinTheCapacity) {
   EXPECT_EQ(TypeLine(wide + "\r").Text.size(), 255u);
 }
 
+// Continued in the foreground after a stop, the screen holds the shell's lines: line input draws
+// the prompt and what was typed again on a new line, and erases from there.
+TEST(ReadLineContinued, DrawsThePromptAndTheLineAgainOnANewLine) {
+  FakeConsole console(std::vector<std::string>{"a\xe6\x97\xa5",
+                                               "\x7f"
+                                               "b\r"});
+  console.continuedBefore = {1};
+  AttachConsole(console);
+  WriteText("Name: ");
+  EXPECT_EQ(ReadLine(255), "ab");
+  EXPECT_EQ(console.output, "Name: a\xe6\x97\xa5\r\nName: a\xe6\x97\xa5\b\b  \b\bb\r\n");
+}
+
+TEST(GetKeyContinued, DrawsTheQuestionAgainOnANewLine) {
+  FakeConsole console("y");
+  console.continuedBefore = {0};
+  AttachConsole(console);
+  WriteText("Line\r\nQuestion? ");
+  EXPECT_EQ(GetKey(), 'y');
+  EXPECT_EQ(console.output, "Line\r\nQuestion? \r\nQuestion? ");
+}
+
 TEST(GetKey, ExtendedKeyGivesZeroThenScanCode) {
   FakeConsole console("\x1bOPy");
   AttachConsole(console);
