@@ -49,6 +49,9 @@ bool HostOpenConsole() {
 }
 
 int HostConsoleByte(int timeoutMs) {
+  if (TakeContinuedInFront()) {
+    return kHostContinued;
+  }
   pollfd watched[2] = {{console.Input, POLLIN, 0}, {BreakWakeDescriptor(), POLLIN, 0}};
   const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
   const int ready = ::poll(watched, count, timeoutMs);
@@ -65,7 +68,7 @@ int HostConsoleByte(int timeoutMs) {
   unsigned char byte = 0;
   const ssize_t got = ::read(console.Input, &byte, 1);
   if (got == 1) {
-    return byte;
+    return console.IsTerminal ? TranslateTypeAhead(byte) : byte;
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
     return kHostWoken;
