@@ -463,6 +463,30 @@ INSTANTIATE_TEST_SUITE_P(Stop, KestrinStopTest,
                                          SignalCase{"TTOU", SIGTTOU}),
                          SignalName);
 
+// A change of the terminal's settings that a signal interrupts is made again: raw mode is on
+// (CR ends the name) and the terminal is given back at the end.
+TEST_F(KestrinSignalTestBase, InterruptedSettingsChangeIsMadeAgain) {
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "interrupt"}});
+  const Outcome outcome = Converse({{kKestrin.SourcePrompt, "nosuch.voc\r"}}, options);
+  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(outcome.Screen, kKestrin.Banner + kKestrin.SourcePrompt + "nosuch.voc\r\n" + kMissing);
+}
+
+// A terminal that refuses raw mode is not taken for raw: the dialogue runs over standard input
+// and output as without a terminal, where the terminal's own Enter (LF) ends the name.
+TEST_F(KestrinSignalTestBase, TerminalThatRefusesRawModeRunsTheDialogueAsWithoutOne) {
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "fail"}});
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_THAT(session.Output(), testing::HasSubstr("Source File Doesn't Exist!"));
+  EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kClear)));
+  ExpectTerminalRestored(session);
+}
+
 // Stopped by SIGSTOP, which it cannot answer, the program leaves the terminal raw; the shell puts
 // cooked settings back (bash does so at every stop) and later continues the job with fg. Raw
 // mode must come back, and the prompt and what was typed are drawn again on a new line.
