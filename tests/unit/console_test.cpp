@@ -11,6 +11,7 @@
 #include "fake_console.h"
 #include "key_decoder.h"
 #include "services_state.h"
+#include "utf8_locale.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ void PrintTo(const LineCase& c, std::ostream* os) {
 class ReadLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadLineTest, EditsAndEchoes) {
+  for (const std::string& keys : GetParam().Keys) {
+    if (testsupport::HasNonAscii(keys) && !testsupport::Utf8LocaleAvailable()) {
+      GTEST_SKIP() << testsupport::kNoUtf8Locale;
+    }
+  }
   const LineResult result = TypeLine(GetParam().Keys);
   EXPECT_EQ(result.Text, GetParam().Text);
   EXPECT_EQ(result.Echo, GetParam().Echo);
@@ -117,6 +123,9 @@ TEST(ReadLineLimit, CountsUtf8CharactersAndKeepsWithinTheCapacity) {
 // Continued in the foreground after a stop, the screen holds the shell's lines: line input draws
 // the prompt and what was typed again on a new line, and erases from there.
 TEST(ReadLineContinued, DrawsThePromptAndTheLineAgainOnANewLine) {
+  if (!testsupport::Utf8LocaleAvailable()) {
+    GTEST_SKIP() << testsupport::kNoUtf8Locale;
+  }
   FakeConsole console(std::vector<std::string>{"a\xe6\x97\xa5",
                                                "\x7f"
                                                "b\r"});

@@ -13,6 +13,7 @@
 #include "fake_console.h"
 #include "program_texts.h"
 #include "screen_model.h"
+#include "utf8_locale.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ class LineWrapTest : public testing::TestWithParam<std::tuple<WrapCase, Terminal
 
 TEST_P(LineWrapTest, ScreenShowsPromptAndLineAfterEveryEdit) {
   const auto& [c, terminal] = GetParam();
+  for (const auto& edit : c.Edits) {
+    if (testsupport::HasNonAscii(edit.first) && !testsupport::Utf8LocaleAvailable()) {
+      GTEST_SKIP() << testsupport::kNoUtf8Locale;
+    }
+  }
   std::vector<std::string> bursts;
   for (const auto& edit : c.Edits) {
     bursts.push_back(edit.first);

@@ -1,5 +1,8 @@
 // The console takes character widths from the locale, as the programs do under the user's
-// (HostUseUserLocale): the unit tests run under C.UTF-8, whatever the environment holds.
+// (HostOpenConsole): the unit tests run under C.UTF-8 where the C library has it. Where it has
+// not (utf8_locale.h), the tests whose echo depends on UTF-8 widths skip.
+#include "utf8_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -9,7 +12,9 @@ namespace {
 class Utf8Locale final : public testing::Environment {
  public:
   void SetUp() override {
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "no C.UTF-8 locale";
+    if (testsupport::Utf8LocaleAvailable()) {
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
   }
 };
 
