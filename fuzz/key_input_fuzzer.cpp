@@ -11,8 +11,9 @@
 //            bit 2: after each line one key is read and shown, as for the overwrite question
 //   byte 1   the capacity ReadLine is given
 //   then     the bytes the keyboard sends. With bit 1, 0xFF 0x00 is a pause (a timed wait finds
-//            no byte), 0xFF 0x01 the break key and 0xFF 0x02 a wake-up with no break behind
-//            it; 0xFF before any other byte is the byte 0xFF.
+//            no byte), 0xFF 0x01 the break key, 0xFF 0x02 a wake-up with no break behind
+//            it and 0xFF 0x03 a continue after a stop; 0xFF before any other byte is the byte
+//            0xFF.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,7 @@ class Keyboard final : public ConsoleDevice {
         return timeoutMs == kWaitForever ? kEndOfInput : kNoByte;
       }
       const std::uint8_t byte = keys_[position_++];
-      if (!signals_ || byte != kSignalByte || position_ >= keys_.size() || keys_[position_] > 2) {
+      if (!signals_ || byte != kSignalByte || position_ >= keys_.size() || keys_[position_] > 3) {
         return byte;
       }
       switch (keys_[position_++]) {
@@ -84,6 +85,8 @@ class Keyboard final : public ConsoleDevice {
         case 1:
           BreakRequest = 1;
           return kBreakSignal;
+        case 3:
+          return kContinuedSignal;
         default:
           return kBreakSignal;
       }

@@ -207,6 +207,7 @@ KEY_FILES = {
                         ESC + ESC + CSI + b"A" + b"b\x00\r"),
     "question-utf8": keys(b"s\rt\r\xc3\xa9", flags=QUESTION),
     "wake-without-break": keys(b"ab\xff\x02c\r\xff\xff\r", flags=SIGNALS),
+    "continued": keys(b"ab\xe6\x97\xa5\xff\x03\x7fc\r\xff\x03y", flags=SIGNALS | QUESTION),
     "controls": keys(b"\x00\x01\x03\x09\x0a\x1a\x1c\x1f ok\r"),
 }
 

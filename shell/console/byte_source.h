@@ -4,12 +4,16 @@
 inline constexpr int kNoByte = -1;       // nothing arrived within the timeout
 inline constexpr int kEndOfInput = -2;   // the input is closed
 inline constexpr int kBreakSignal = -3;  // the break key was pressed
+// The program was stopped and has been continued as the terminal's foreground job: what the
+// screen shows may have changed under the console (the shell wrote its lines meanwhile).
+inline constexpr int kContinuedSignal = -4;
 
 inline constexpr int kWaitForever = -1;
 
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // A byte 0 to 255, or kNoByte, kEndOfInput or kBreakSignal. `timeoutMs` may be kWaitForever.
+  // A byte 0 to 255, or kNoByte, kEndOfInput, kBreakSignal or kContinuedSignal. `timeoutMs` may
+  // be kWaitForever.
   virtual int NextByte(int timeoutMs) = 0;
 };

@@ -16,6 +16,19 @@ ConsoleDevice* device = nullptr;
 std::optional<KeyDecoder> decoder;
 std::uint8_t pendingKeyCode = 0;
 ScreenCursor cursor;
+std::string currentLine;  // what was written since the last line end
+
+// Enough for a prompt and a name of 126 characters; a longer line is kept as far as this.
+constexpr std::size_t kCurrentLineLimit = 1024;
+
+void FollowLine(std::string_view shown) {
+  const std::size_t lineEnd = shown.rfind('\n');
+  if (lineEnd != std::string_view::npos) {
+    currentLine.assign(shown.substr(lineEnd + 1));
+  } else if (currentLine.size() + shown.size() <= kCurrentLineLimit) {
+    currentLine.append(shown);
+  }
+}
 
 [[noreturn]] void ActOnBreak() {
   BreakRequest = 0;
@@ -39,8 +52,11 @@ int ScreenWidth() {
 }
 
 void Output(std::string_view bytes) {
-  device->Write(bytes);
-  FollowOutput(cursor, bytes, ScreenWidth());
+  const int width = ScreenWidth();
+  const std::string shown = BlankBeforeWideAtRightEdge(cursor, bytes, width);
+  device->Write(shown);
+  FollowOutput(cursor, shown, width);
+  FollowLine(shown);
   CheckBreak();
 }
 
@@ -58,6 +74,7 @@ void AttachConsole(ConsoleDevice& consoleDevice) {
   decoder.emplace(consoleDevice, !consoleDevice.IsTerminal());
   pendingKeyCode = 0;
   cursor = ScreenCursor{};
+  currentLine.clear();
 }
 
 bool ConsoleIsTerminal() {
@@ -94,7 +111,7 @@ void WriteLineEnd() {
   Output("\r\n");
 }
 
-std::uint8_t GetKey() {
+std::optional<std::uint8_t> GetKeyUnlessContinued() {
   if (pendingKeyCode != 0) {
     const std::uint8_t code = pendingKeyCode;
     pendingKeyCode = 0;
@@ -109,6 +126,9 @@ std::uint8_t GetKey() {
       case Key::Kind::kBreak:
         CheckBreak();
         continue;  // a wake-up with no break behind it
+      case Key::Kind::kContinued:
+        CheckBreak();
+        return std::nullopt;
       case Key::Kind::kExtended:
         pendingKeyCode = key.Code;
         CheckBreak();
@@ -118,6 +138,20 @@ std::uint8_t GetKey() {
         return key.Code;
     }
   }
+}
+
+std::uint8_t GetKey() {
+  for (;;) {
+    if (const std::optional<std::uint8_t> key = GetKeyUnlessContinued()) {
+      return *key;
+    }
+    const std::string line = currentLine;
+    Output("\r\n" + line);
+  }
+}
+
+std::string CurrentLine() {
+  return currentLine;
 }
 
 ScreenCursor ConsoleCursor() {
@@ -131,6 +165,9 @@ bool ScanCodePending() {
 std::string WholeCharacter(std::uint8_t firstByte) {
   std::string character(1, static_cast<char>(firstByte));
   if (firstByte == 0) {
+    if (pendingKeyCode != 0) {
+      GetKey();  // the scan code of an extended key: taken with its 0, so nothing stays behind
+    }
     return character;  // an extended key, or NUL: never the start of a sequence
   }
   const auto length = static_cast<std::size_t>(Utf8SequenceLength(firstByte));

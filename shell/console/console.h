@@ -58,7 +58,8 @@ bool ScanCodePending();
 
 // The character whose first byte GetKey has just returned: with the rest of its UTF-8 sequence
 // when that follows at once, so that none of its bytes stays behind in the input; `firstByte`
-// alone otherwise. Does not echo.
+// alone otherwise. The 0 of an extended key takes its scan code along: no later GetKey sees it.
+// Does not echo.
 std::string WholeCharacter(std::uint8_t firstByte);
 
 // Echoed line input ended by Enter; at most 126 characters (a UTF-8 sequence counts as one) and

@@ -134,6 +134,9 @@ Key KeyDecoder::Next() {
     if (byte == kEndOfInput) {
       return Key{Key::Kind::kEnd, 0};
     }
+    if (byte == kContinuedSignal) {
+      return Key{Key::Kind::kContinued, 0};
+    }
     if (byte == kNoByte) {
       continue;
     }

@@ -2,12 +2,16 @@
 //
 // Bytes are gathered into characters: a UTF-8 sequence is one character, so a name typed in
 // UTF-8 reaches the file system byte for byte and Backspace takes back the whole character.
-// A byte that opens no valid sequence is a character of its own, as on a PC.
+// A byte that opens no valid sequence is a character of its own, as on a PC. The name keeps
+// every byte as typed; the echo shows a character the user's locale cannot print as one "?" a
+// byte (text_width.h), so that the erase is exact whatever the terminal would draw for it.
 //
 // Each character remembers where the cursor stood before its echo (the console follows its own
 // output, prompt included), so Backspace and Escape erase exactly what the echo drew, also when
-// the line runs past the right edge of the screen.
+// the line runs past the right edge of the screen. Continued in the foreground after a stop,
+// it draws the prompt and the line again on a new line, as line editors do.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,6 +80,16 @@ class LineEditor {
     }
   }
 
+  // After a continue: the prompt and the line again, on a new line.
+  void Redraw(std::string_view prompt) {
+    WriteText("\r\n");
+    WriteText(prompt);
+    for (std::size_t i = 0; i < characters_.size(); ++i) {
+      places_[i] = ConsoleCursor();
+      WriteText(Shown(characters_[i]));
+    }
+  }
+
   std::string Text() const {
     std::string text;
     for (const std::string& character : characters_) {
@@ -98,7 +112,7 @@ class LineEditor {
       return;  // dropped: not stored, not shown
     }
     places_.push_back(ConsoleCursor());
-    WriteText(character);
+    WriteText(Shown(character));
     characters_.push_back(std::move(character));
   }
 
@@ -117,7 +131,7 @@ class LineEditor {
     std::string again;
     int againColumns = 0;
     for (std::size_t i = redraw; i < first; ++i) {
-      again += characters_[i];
+      again += Shown(characters_[i]);
       againColumns += ColumnsOf(characters_[i]);
     }
     const ScreenCursor from = places_[redraw];
@@ -169,8 +183,14 @@ bool LineInputOverflowed() {
 std::string ReadLine(std::size_t capacity) {
   LineEditor editor(capacity);
   lastLineOverflowed = false;
+  const std::string prompt = CurrentLine();
   for (;;) {
-    const std::uint8_t code = GetKey();
+    const std::optional<std::uint8_t> key = GetKeyUnlessContinued();
+    if (!key) {
+      editor.Redraw(prompt);
+      continue;
+    }
+    const std::uint8_t code = *key;
     if (code == 0 && ScanCodePending()) {
       GetKey();  // the scan code of an extended key: ignored
     } else if (code == kKeyEnter) {

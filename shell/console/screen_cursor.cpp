@@ -58,7 +58,12 @@ void AdvanceOver(ScreenCursor& cursor, int columns, int width) {
   }
 }
 
-void FollowOutput(ScreenCursor& cursor, std::string_view bytes, int width) {
+namespace {
+
+// Moves `cursor` over `bytes` as FollowOutput says; before each printed character, `before`
+// is called with the cursor, the character's columns and its offset in `bytes`.
+template <typename Before>
+void Walk(ScreenCursor& cursor, std::string_view bytes, int width, Before before) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
@@ -90,10 +95,33 @@ void FollowOutput(ScreenCursor& cursor, std::string_view bytes, int width) {
                        [](char c) { return IsUtf8Continuation(static_cast<unsigned char>(c)); })) {
         length = 1;  // a byte that opens no whole sequence is a character of its own
       }
-      AdvanceOver(cursor, ColumnsOf(bytes.substr(at, length)), width);
+      const int columns = ColumnsOf(bytes.substr(at, length));
+      before(cursor, columns, at);
+      AdvanceOver(cursor, columns, width);
       at += length;
       continue;
     }
     ++at;  // bell and any other control code leave the cursor where it is
   }
+}
+
+}  // namespace
+
+void FollowOutput(ScreenCursor& cursor, std::string_view bytes, int width) {
+  Walk(cursor, bytes, width, [](const ScreenCursor&, int, std::size_t) {});
+}
+
+std::string BlankBeforeWideAtRightEdge(ScreenCursor cursor, std::string_view bytes, int width) {
+  std::string padded;
+  std::size_t copied = 0;
+  Walk(cursor, bytes, width, [&](ScreenCursor& at, int columns, std::size_t offset) {
+    if (columns == 2 && !at.WrapPending && at.Column == width - 1) {
+      padded.append(bytes.substr(copied, offset - copied));
+      padded.push_back(' ');
+      copied = offset;
+      AdvanceOver(at, 1, width);
+    }
+  });
+  padded.append(bytes.substr(copied));
+  return padded;
 }

@@ -21,6 +21,9 @@ class TerminalDevice final : public ConsoleDevice {
       if (byte == kHostWoken) {
         continue;
       }
+      if (byte == kHostContinued) {
+        return kContinuedSignal;
+      }
       if (byte == kHostWaitFailed) {
         return BreakRequest ? kBreakSignal : kEndOfInput;
       }

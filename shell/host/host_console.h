@@ -8,7 +8,8 @@
 // terminal, opened on its own so that redirecting the standard output leaves the dialogue on the
 // screen; otherwise it is the standard input and output, so a script answers the dialogue. A
 // terminal is put in raw mode until HostCloseConsole, and given back as the user had it on every
-// way out, signals included. True when the console is a terminal.
+// way out, signals included; a program started in the background waits until it is the
+// foreground job. True when the console is a terminal.
 bool HostOpenConsole();
 
 // What HostConsoleByte returns besides a byte (0 to 255).
@@ -16,6 +17,9 @@ inline constexpr int kHostNoByte = -1;      // the timeout passed with no byte
 inline constexpr int kHostEndOfInput = -2;  // the input is closed or hung up
 inline constexpr int kHostWoken = -3;       // a signal or a break woke the wait: look again
 inline constexpr int kHostWaitFailed = -4;  // the wait itself failed
+// The program was stopped and has been continued as the terminal's foreground job, its raw mode
+// put back: the screen may hold the shell's lines, the console draws its line again.
+inline constexpr int kHostContinued = -5;
 
 // The next input byte, waiting at most `timeoutMs` milliseconds (-1: as long as it takes). A
 // break (HostInstallBreakHandling) wakes the wait.

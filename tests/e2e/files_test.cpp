@@ -22,6 +22,7 @@
 #include "converter_session.h"
 #include "emulator.h"
 #include "sound_files.h"
+#include "utf8_locale.h"
 
 namespace {
 
@@ -459,6 +460,9 @@ void PrintTo(const LongNameCase& c, std::ostream* out) {
 class LongNameTest : public TulsemaFilesTest, public testing::WithParamInterface<LongNameCase> {};
 
 TEST_P(LongNameTest, LineTooLongForANameIsRefused) {
+  if (testsupport::HasNonAscii(GetParam().Input) && !testsupport::Utf8LocaleAvailable()) {
+    GTEST_SKIP() << testsupport::kNoUtf8Locale;  // the echo of the name depends on the widths
+  }
   Put("in.wav", TulsemaCase().Source);
   Put(std::string(126, 's'), TulsemaCase().Source);
   SessionOptions options = Options();

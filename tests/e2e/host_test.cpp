@@ -329,10 +329,13 @@ std::string SignalName(const testing::TestParamInfo<SignalCase>& row) {
   return row.param.Name;
 }
 
-class KestrinSignalTest : public ConverterTest, public testing::WithParamInterface<SignalCase> {
+class KestrinSignalTestBase : public ConverterTest {
  protected:
-  KestrinSignalTest() : ConverterTest(kKestrin) {}
+  KestrinSignalTestBase() : ConverterTest(kKestrin) {}
 };
+
+class KestrinSignalTest : public KestrinSignalTestBase,
+                          public testing::WithParamInterface<SignalCase> {};
 
 // qemu-user carries the target's signals on the host's and has none left for the two highest
 // real-time ones; it also keeps handlers of its own for SIGSEGV and SIGBUS, so the program
@@ -459,5 +462,134 @@ INSTANTIATE_TEST_SUITE_P(Stop, KestrinStopTest,
                          testing::Values(SignalCase{"TSTP", SIGTSTP}, SignalCase{"TTIN", SIGTTIN},
                                          SignalCase{"TTOU", SIGTTOU}),
                          SignalName);
+
+// A change of the terminal's settings that a signal interrupts is made again: raw mode is on
+// (CR ends the name) and the terminal is given back at the end.
+TEST_F(KestrinSignalTestBase, InterruptedSettingsChangeIsMadeAgain) {
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "interrupt"}});
+  const Outcome outcome = Converse({{kKestrin.SourcePrompt, "nosuch.voc\r"}}, options);
+  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(outcome.Screen, kKestrin.Banner + kKestrin.SourcePrompt + "nosuch.voc\r\n" + kMissing);
+}
+
+// A terminal that refuses raw mode is not taken for raw: the dialogue runs over standard input
+// and output as without a terminal, where the terminal's own Enter (LF) ends the name.
+TEST_F(KestrinSignalTestBase, TerminalThatRefusesRawModeRunsTheDialogueAsWithoutOne) {
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "fail"}});
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_THAT(session.Output(), testing::HasSubstr("Source File Doesn't Exist!"));
+  EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kClear)));
+  ExpectTerminalRestored(session);
+}
+
+// Stopped by SIGSTOP, which it cannot answer, the program leaves the terminal raw; the shell puts
+// cooked settings back (bash does so at every stop) and later continues the job with fg. Raw
+// mode must come back, and the prompt and what was typed are drawn again on a new line.
+TEST_F(KestrinSignalTestBase, StopSignalThenCookedSettingsThenContinueBringsRawModeBack) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  options.arguments = {"-mc",
+                       R"("$0"; echo "[stopped $?]"; stty icanon echo icrnl opost; read -r go; fg)",
+                       KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("ab");
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt + "ab"));
+  session.SignalForeground(SIGSTOP);
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGSTOP) + "]"))
+      << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, false)) << session.Output();
+  const std::size_t stopped = session.Output().size();
+  session.Type("\n");  // fg continues the job
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  EXPECT_TRUE(
+      session.WaitFor("\r\n" + kKestrin.SourcePrompt + "ab", std::chrono::seconds(5), stopped))
+      << session.Output();
+  const std::size_t drawn = session.Output().size();
+  session.Type("\x7f\x7fnosuch.voc\r");
+  EXPECT_TRUE(
+      session.WaitFor("\b \b\b \bnosuch.voc\r\n" + kMissing, std::chrono::seconds(5), drawn))
+      << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+// An ending signal sent to a stopped program ends it, with the terminal given back: bash's
+// kill %1 sends TERM, then CONT, to a stopped job, which stays in the background.
+class KestrinStoppedTest : public KestrinSignalTest {};
+
+TEST_P(KestrinStoppedTest, TermThenContinueEndsTheStoppedProgram) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  // The shell's wait returns as soon as the job is stopped: it is asked again until the job's
+  // status is no longer that of the stop.
+  options.arguments = {"-mc",
+                       R"("$0"; stop=$?; echo "[stopped]"; kill -TERM %1; kill -CONT %1;)"
+                       R"( for i in 1 2 3 4 5 6 7 8 9 10; do wait %1; s=$?;)"
+                       R"( [ "$s" -ne "$stop" ] && break; sleep 0.1; done; echo "[ended $s]")",
+                       KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.SignalForeground(GetParam().Number);
+  EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(128 + SIGTERM) + "]")) << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stop, KestrinStoppedTest,
+                         testing::Values(SignalCase{"TSTP", SIGTSTP}, SignalCase{"TTIN", SIGTTIN},
+                                         SignalCase{"TTOU", SIGTTOU}, SignalCase{"STOP", SIGSTOP}),
+                         SignalName);
+
+// Started in the background, the program waits until it is the foreground job before it takes
+// the terminal's settings: the ones it restores at the end are the user's, not those the shell
+// had while the program was in the background (here without echo, as a line editor has them).
+TEST_F(KestrinSignalTestBase, StartedInTheBackgroundTakesTheSettingsOnceInFront) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  options.arguments = {"-mc", R"(stty -echo; "$0" & sleep 0.5; stty echo; fg >/dev/null)",
+                       KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing)) << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+// Names typed before raw mode begins: the terminal has turned each Enter into LF (ICRNL), and
+// that LF is Enter. Typed afterwards, LF stays an ignored control code.
+TEST_F(KestrinSignalTestBase, TypeAheadKeepsItsEnters) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  options.arguments = {"-c", R"(sleep 0.5; exec "$0")", KESTRIN_PATH};
+  TerminalSession session(options);
+  session.Type("in.voc\rout");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt + "out")) << session.Output();
+  session.Type("\n.qob\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_THAT(session.Output(), testing::HasSubstr(kKestrin.TargetPrompt + "out.qob\r\n"));
+  EXPECT_TRUE(Exists("out.qob"));
+  ExpectTerminalRestored(session);
+}
 
 }  // namespace

@@ -10,8 +10,12 @@
 //   FAULT_SHIM_CLOSE=name      A close of a file whose base name is `name` releases the
 //                              descriptor and then answers EIO, as the close of a network file
 //                              system does when it cannot store the data it still held.
+//   FAULT_SHIM_TCSETATTR=interrupt  Every change of a terminal's settings is interrupted once
+//                              (EINTR) before it is made.
+//   FAULT_SHIM_TCSETATTR=fail  Every change of a terminal's settings fails with EIO.
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +30,7 @@ namespace {
 using ReadCall = ssize_t (*)(int, void*, std::size_t);
 using WriteCall = ssize_t (*)(int, const void*, std::size_t);
 using CloseCall = int (*)(int);
+using SetAttributesCall = int (*)(int, int, const termios*);
 
 constexpr std::size_t kLargeTransfer = 4096;
 
@@ -129,4 +134,21 @@ extern "C" int close(int fd) {
     return -1;
   }
   return result;
+}
+
+extern "C" int tcsetattr(int fd, int when, const termios* settings) {
+  static const auto realSet = reinterpret_cast<SetAttributesCall>(::dlsym(RTLD_NEXT, "tcsetattr"));
+  static bool interruptNext = true;
+  if (Chosen("FAULT_SHIM_TCSETATTR", "fail")) {
+    errno = EIO;
+    return -1;
+  }
+  if (Chosen("FAULT_SHIM_TCSETATTR", "interrupt")) {
+    interruptNext = !interruptNext;
+    if (!interruptNext) {
+      errno = EINTR;
+      return -1;
+    }
+  }
+  return realSet(fd, when, settings);
 }

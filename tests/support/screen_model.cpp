@@ -19,14 +19,15 @@ std::uint32_t CodePoint(std::string_view character) {
 }
 
 // The terminal's width of a character, for the characters the tests type: combining marks 0,
-// CJK and Hangul 2, everything else 1.
+// CJK, Hangul and emoji 2, everything else 1.
 int WidthOf(std::string_view character) {
   const std::uint32_t point = CodePoint(character);
-  if (point >= 0x0300 && point <= 0x036F) {
+  if ((point >= 0x0300 && point <= 0x036F) || (point >= 0x1DC0 && point <= 0x1DFF)) {
     return 0;
   }
   if ((point >= 0x1100 && point <= 0x115F) || (point >= 0x2E80 && point <= 0xA4CF) ||
-      (point >= 0xAC00 && point <= 0xD7A3) || (point >= 0xFF00 && point <= 0xFF60)) {
+      (point >= 0xAC00 && point <= 0xD7A3) || (point >= 0xFF00 && point <= 0xFF60) ||
+      (point >= 0x1F300 && point <= 0x1F64F) || (point >= 0x1F680 && point <= 0x1F6FF)) {
     return 2;
   }
   return 1;
@@ -55,9 +56,10 @@ int Number(std::string_view parameters, int fallback) {
 
 }  // namespace
 
-ScreenModel::ScreenModel(int rows, int columns)
+ScreenModel::ScreenModel(int rows, int columns, Terminal terminal)
     : rows_(rows),
       columns_(columns),
+      terminal_(terminal),
       cells_(static_cast<std::size_t>(rows), std::vector<Cell>(static_cast<std::size_t>(columns))) {
 }
 
@@ -117,6 +119,13 @@ void ScreenModel::Feed(std::string_view bytes) {
 }
 
 void ScreenModel::Print(std::string_view character, int width) {
+  if (terminal_ == Terminal::kLinuxConsole) {
+    PrintCell(Cell{std::string(character), false});
+    if (width == 2) {
+      PrintCell(Cell{"", true});
+    }
+    return;
+  }
   if (wrapPending_ || column_ + width > columns_) {
     column_ = 0;
     LineFeed();
@@ -128,6 +137,20 @@ void ScreenModel::Print(std::string_view character, int width) {
   }
   column_ += width;
   if (column_ >= columns_) {
+    column_ = columns_ - 1;
+    wrapPending_ = true;
+  }
+}
+
+// One cell at the cursor, wrapping first when a wrap is pending (the Linux console's way).
+void ScreenModel::PrintCell(Cell cell) {
+  if (wrapPending_) {
+    column_ = 0;
+    LineFeed();
+  }
+  wrapPending_ = false;
+  Put(column_, std::move(cell));
+  if (++column_ >= columns_) {
     column_ = columns_ - 1;
     wrapPending_ = true;
   }
@@ -228,8 +251,10 @@ std::string ScreenModel::Picture() const {
   std::string picture;
   for (const std::vector<Cell>& line : cells_) {
     std::string text;
-    for (const Cell& cell : line) {
-      if (!cell.SecondHalf) {
+    for (std::size_t column = 0; column < line.size(); ++column) {
+      const Cell& cell = line[column];
+      // The second half of a character cut at the row's end stands alone: a blank.
+      if (!cell.SecondHalf || column == 0) {
         text += cell.Text.empty() ? " " : cell.Text;
       }
     }

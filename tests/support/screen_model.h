@@ -1,5 +1,5 @@
-// A small model of an xterm screen, to check what console output shows rather than which bytes
-// it is made of.
+// A small model of an xterm screen, or of the Linux console's, to check what console output
+// shows rather than which bytes it is made of.
 //
 // It follows xterm where line input depends on it: auto-wrap with the wrap held pending while the
 // cursor is on the last column; a two-column character that does not fit before the right edge
@@ -9,6 +9,11 @@
 // (CSI G), CUP (CSI H), ED (CSI J, 0 and 2), EL (CSI K, 0). Every cursor movement and erase drops
 // a pending wrap. Any other control code or sequence is noted in Problems(), so a test also sees
 // that the output uses nothing the model does not know.
+//
+// The Linux console differs in one point the model follows: it writes a two-column character as
+// its glyph and a blank cell, one after the other, each wrapping as a character of one column
+// does. A two-column character that starts in the last column is cut in two: the glyph stays in
+// the last column, the blank goes to the start of the next row and the cursor after it.
 #pragma once
 
 #include <string>
@@ -17,9 +22,11 @@
 
 namespace testsupport {
 
+enum class Terminal { kXterm, kLinuxConsole };
+
 class ScreenModel {
  public:
-  ScreenModel(int rows, int columns);
+  ScreenModel(int rows, int columns, Terminal terminal = Terminal::kXterm);
 
   void Feed(std::string_view bytes);
 
@@ -42,8 +49,11 @@ class ScreenModel {
   void Put(int column, Cell cell);
   void Blank(int row, int fromColumn, int toColumn);
 
+  void PrintCell(Cell cell);
+
   int rows_;
   int columns_;
+  Terminal terminal_;
   std::vector<std::vector<Cell>> cells_;
   int row_ = 0;
   int column_ = 0;

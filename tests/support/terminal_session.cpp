@@ -135,10 +135,14 @@ termios LoginTerminalSettings() {
 
 std::vector<std::string> ChildEnvironment(const SessionOptions& options) {
   std::vector<std::pair<std::string, std::string>> changes = options.environment;
-  bool termGiven = std::any_of(changes.begin(), changes.end(),
-                               [](const auto& change) { return change.first == "TERM"; });
-  if (!termGiven) {
-    changes.emplace_back("TERM", "xterm");
+  for (const auto& fallback : {std::pair<std::string, std::string>{"TERM", "xterm"},
+                               std::pair<std::string, std::string>{"LC_ALL", "C.UTF-8"}}) {
+    const bool given = std::any_of(changes.begin(), changes.end(), [&](const auto& change) {
+      return change.first == fallback.first;
+    });
+    if (!given) {
+      changes.push_back(fallback);
+    }
   }
   std::vector<std::string> result;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {

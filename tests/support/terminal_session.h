@@ -58,7 +58,8 @@ struct SessionOptions {
   // When set, the program's file-size limit (RLIMIT_FSIZE) in bytes: a write that would go past
   // it stores what fits. (The child never writes a core file, whatever signal ends it.)
   std::optional<rlim_t> fileSizeLimit;
-  // Variables added to or replaced in the test's environment. TERM is xterm unless set here.
+  // Variables added to or replaced in the test's environment. TERM is xterm and LC_ALL C.UTF-8
+  // (the widths of typed characters come from the locale) unless set here.
   std::vector<std::pair<std::string, std::string>> environment;
   // Terminal mode only: applied to the login settings before the pty is created, for a test
   // that needs the terminal to start in another mode.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "fake_console.h"
 #include "key_decoder.h"
 #include "services_state.h"
+#include "utf8_locale.h"
 
 namespace {
 
@@ -45,6 +47,11 @@ void PrintTo(const LineCase& c, std::ostream* os) {
 class ReadLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadLineTest, EditsAndEchoes) {
+  for (const std::string& keys : GetParam().Keys) {
+    if (testsupport::HasNonAscii(keys) && !testsupport::Utf8LocaleAvailable()) {
+      GTEST_SKIP() << testsupport::kNoUtf8Locale;
+    }
+  }
   const LineResult result = TypeLine(GetParam().Keys);
   EXPECT_EQ(result.Text, GetParam().Text);
   EXPECT_EQ(result.Echo, GetParam().Echo);
@@ -68,8 +75,11 @@ const LineCase kLineCases[] = {
      "",
      "\xe6\x97\xa5\b\b  \b\b\r\n"},
     {"CombiningMarkRedrawsItsBase", {"e\xcc\x81\x7f\r"}, "e", "e\xcc\x81\be\r\n"},
-    {"StrayByteIsOneCharacter", {"\xe9x\x7f\x7f\r"}, "", "\xe9x\b \b\b \b\r\n"},
-    {"UnfinishedSequenceSplitsIntoBytes", {"\xe6\x97x\r"}, "\xe6\x97x", "\xe6\x97x\r\n"},
+    // A byte that is no valid UTF-8 is kept in the name and shown as one "?", so that its erase
+    // is one column whatever the terminal draws for it; so is a character that cannot be printed.
+    {"StrayByteIsOneCharacterShownAsAQuestionMark", {"\xe9x\x7f\x7f\r"}, "", "?x\b \b\b \b\r\n"},
+    {"UnfinishedSequenceSplitsIntoBytes", {"\xe6\x97x\r"}, "\xe6\x97x", "??x\r\n"},
+    {"UnprintableCharacterIsAQuestionMarkPerByte", {"a\xc2\x9b\x7f\r"}, "a", "a??\b\b  \b\b\r\n"},
     {"NulIsAnIgnoredControlCode", {std::string("src\0.voc\0\r", 10)}, "src.voc", "src.voc\r\n"},
     {"AltCombinationsLeaveTheLineAsItWas",
      {"src\x1bx\x1b\x7f\x1b"
@@ -82,6 +92,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReadLineTest, testing::ValuesIn(kLineCases),
                          [](const testing::TestParamInfo<LineCase>& row) {
                            return std::string(row.param.Name);
                          });
+
+// In a locale that is not UTF-8 the bytes of a UTF-8 sequence are one column each: the two bytes
+// of "\xc3\xa4", not printable in the C locale, are shown as two "?" and erased as two columns.
+TEST(ReadLineLocale, WithoutUtf8EveryByteIsOneColumn) {
+  const std::string utf8 = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C");
+  const LineResult result = TypeLine("a\xc3\xa4\x7f\r");
+  std::setlocale(LC_CTYPE, utf8.c_str());
+  EXPECT_EQ(result.Text, "a");
+  EXPECT_EQ(result.Echo, "a??\b\b  \b\b\r\n");
+}
 
 TEST(ReadLineLimit, StopsAt126Characters) {
   const LineResult result = TypeLine(std::string(127, 'x') + "\r");
@@ -97,6 +118,31 @@ TEST(ReadLineLimit, CountsUtf8CharactersAndKeepsWithinTheCapacity) {
     wide += "\xe6\x97\xa5";  // 3 bytes each: the 255-byte capacity ends the line first
   }
   EXPECT_EQ(TypeLine(wide + "\r").Text.size(), 255u);
+}
+
+// Continued in the foreground after a stop, the screen holds the shell's lines: line input draws
+// the prompt and what was typed again on a new line, and erases from there.
+TEST(ReadLineContinued, DrawsThePromptAndTheLineAgainOnANewLine) {
+  if (!testsupport::Utf8LocaleAvailable()) {
+    GTEST_SKIP() << testsupport::kNoUtf8Locale;
+  }
+  FakeConsole console(std::vector<std::string>{"a\xe6\x97\xa5",
+                                               "\x7f"
+                                               "b\r"});
+  console.continuedBefore = {1};
+  AttachConsole(console);
+  WriteText("Name: ");
+  EXPECT_EQ(ReadLine(255), "ab");
+  EXPECT_EQ(console.output, "Name: a\xe6\x97\xa5\r\nName: a\xe6\x97\xa5\b\b  \b\bb\r\n");
+}
+
+TEST(GetKeyContinued, DrawsTheQuestionAgainOnANewLine) {
+  FakeConsole console("y");
+  console.continuedBefore = {0};
+  AttachConsole(console);
+  WriteText("Line\r\nQuestion? ");
+  EXPECT_EQ(GetKey(), 'y');
+  EXPECT_EQ(console.output, "Line\r\nQuestion? \r\nQuestion? ");
 }
 
 TEST(GetKey, ExtendedKeyGivesZeroThenScanCode) {
@@ -145,6 +191,17 @@ TEST_P(WholeCharacterTest, TakesTheWholeCharacterAndNothingMore) {
   EXPECT_EQ(console.output, "");
 }
 
+// The answer to the overwrite question is taken as GetKey and WholeCharacter: a line read after
+// it must not find the scan code of Alt+8 (127) and store or echo it.
+TEST(WholeCharacter, LeavesNoScanCodeForALineReadAfterIt) {
+  FakeConsole console(std::vector<std::string>{std::string("\x1b\x38"), "ab\r"});
+  AttachConsole(console);
+  EXPECT_EQ(WholeCharacter(GetKey()), std::string(1, '\0'));
+  EXPECT_FALSE(ScanCodePending());
+  EXPECT_EQ(ReadLine(255), "ab");
+  EXPECT_EQ(console.output, "ab\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, WholeCharacterTest,
     testing::Values(WholeCase{"Ascii", "yz", "y", 'z'},
@@ -152,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                     WholeCase{"ThreeByteUtf8", "\xe6\x97\xa5z", "\xe6\x97\xa5", 'z'},
                     WholeCase{"UnfinishedUtf8", "\xe6\x97z", "\xe6\x97", 'z'},
                     WholeCase{"StrayByte", "\xe9z", "\xe9", 'z'},
-                    WholeCase{"ExtendedKey", "\x1bOP", std::string(1, '\0'), kScanF1}),
+                    WholeCase{"ExtendedKey", "\x1bOPz", std::string(1, '\0'), 'z'},
+                    WholeCase{"AltDigit", "\x1b\x38z", std::string(1, '\0'), 'z'},
+                    WholeCase{"Nul", std::string("\0z", 2), std::string(1, '\0'), 'z'}),
     [](const testing::TestParamInfo<WholeCase>& row) { return std::string(row.param.Name); });
 
 TEST(ConsoleOutput, WritesTextNumbersAndLineEnds) {

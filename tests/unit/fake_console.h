@@ -2,10 +2,12 @@
 //
 // Keys can come in bursts, as a person types them: the bytes of one burst arrive at once, and
 // between two bursts a timed wait finds nothing (a pause longer than any sequence wait). An ESC
-// at the end of a burst is therefore a lone Escape key.
+// at the end of a burst is therefore a lone Escape key. Before the bursts named in
+// `continuedBefore` the wait reports a continue after a stop (kContinuedSignal).
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +35,10 @@ class FakeConsole final : public ConsoleDevice {
       }
     }
     if (burst_ < bursts_.size() && position_ < bursts_[burst_].size()) {
+      if (position_ == 0 && continuedBefore.count(burst_) != 0) {
+        continuedBefore.erase(burst_);
+        return kContinuedSignal;
+      }
       if (position_ == 0) {
         screenBeforeBurst.push_back(output.size());
       }
@@ -52,6 +58,7 @@ class FakeConsole final : public ConsoleDevice {
   // For each burst taken, how much of `output` had been written when its first byte was read.
   std::vector<std::size_t> screenBeforeBurst;
   int columns = 80;
+  std::set<std::size_t> continuedBefore;
 
  private:
   std::vector<std::string> bursts_;

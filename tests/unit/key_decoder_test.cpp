@@ -65,6 +65,11 @@ const DecodeCase kCases[] = {
      "\x1b-\x1b\r\x1b\xc3\xa9\x1b\x1b\x1b\x1b[1;3A"
      "x",
      "120"},
+    // Alt with F1 as an SS3 key: swallowed whole, so that none of "OP" reaches the line.
+    {"AltWithAnSs3KeyIsSwallowedWhole",
+     "\x1b\x1bOP"
+     "x",
+     "120"},
     {"NulIsCharacterZeroWithNoScanCode", std::string("\0x", 2), "0 120"},
     {"CursorKeys", "\x1b[A\x1b[B\x1b[C\x1b[D", "0,72 0,80 0,77 0,75"},
     {"ApplicationCursorKeys", "\x1bOA\x1bOD", "0,72 0,75"},

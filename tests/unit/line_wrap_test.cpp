@@ -1,9 +1,11 @@
 // Line input on a screen narrower than the name: after every edit the screen must show exactly
 // the prompt and the line, with the cursor where the next character will go, as if the line had
-// been typed fresh. Checked on a model of an xterm screen, which has no reverse wrap.
+// been typed fresh on xterm. Checked on a model of an xterm screen, which has no reverse wrap,
+// and on one of the Linux console, which cuts a two-column character at the last column.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,10 +13,12 @@
 #include "fake_console.h"
 #include "program_texts.h"
 #include "screen_model.h"
+#include "utf8_locale.h"
 
 namespace {
 
 using testsupport::ScreenModel;
+using testsupport::Terminal;
 
 constexpr int kRows = 8;
 
@@ -44,10 +48,15 @@ std::string Fresh(const WrapCase& c, const std::string& line) {
   return screen.Picture();
 }
 
-class LineWrapTest : public testing::TestWithParam<WrapCase> {};
+class LineWrapTest : public testing::TestWithParam<std::tuple<WrapCase, Terminal>> {};
 
 TEST_P(LineWrapTest, ScreenShowsPromptAndLineAfterEveryEdit) {
-  const WrapCase& c = GetParam();
+  const auto& [c, terminal] = GetParam();
+  for (const auto& edit : c.Edits) {
+    if (testsupport::HasNonAscii(edit.first) && !testsupport::Utf8LocaleAvailable()) {
+      GTEST_SKIP() << testsupport::kNoUtf8Locale;
+    }
+  }
   std::vector<std::string> bursts;
   for (const auto& edit : c.Edits) {
     bursts.push_back(edit.first);
@@ -62,7 +71,7 @@ TEST_P(LineWrapTest, ScreenShowsPromptAndLineAfterEveryEdit) {
   ASSERT_EQ(console.screenBeforeBurst.size(), bursts.size());
   for (std::size_t i = 0; i < c.Edits.size(); ++i) {
     SCOPED_TRACE("after keys " + std::to_string(i + 1));
-    ScreenModel screen(kRows, c.Columns);
+    ScreenModel screen(kRows, c.Columns, terminal);
     screen.Feed(console.output.substr(0, console.screenBeforeBurst[i + 1]));
     EXPECT_EQ(screen.Picture(), Fresh(c, c.Edits[i].second));
     EXPECT_TRUE(screen.Problems().empty()) << screen.Problems().front();
@@ -71,8 +80,10 @@ TEST_P(LineWrapTest, ScreenShowsPromptAndLineAfterEveryEdit) {
 
 const std::string kSourcePrompt = testsupport::kKestrinTexts.SourcePrompt;
 const std::string k44 = std::string(44, 'a');
-const std::string kWide = "\xe6\x97\xa5";  // two columns
-const std::string kAcute = "\xcc\x81";     // a combining mark
+const std::string kWide = "\xe6\x97\xa5";        // two columns
+const std::string kAcute = "\xcc\x81";           // a combining mark
+const std::string kRocket = "\xf0\x9f\x9a\x80";  // U+1F680, two columns
+const std::string kMark = "\xe1\xb7\x80";        // U+1DC0, a combining mark
 const std::string kBackspace = "\x7f";
 const std::string kEscape = "\x1b";
 
@@ -122,6 +133,26 @@ const WrapCase kWrapCases[] = {
       {kBackspace, kWide + kWide + kWide},
       {kWide + "y", kWide + kWide + kWide + kWide + "y"},
       {kEscape, ""}}},
+    {"ThreeRocketsThenThreeBackspaces",
+     80,
+     kSourcePrompt,
+     {{kRocket + kRocket + kRocket, kRocket + kRocket + kRocket},
+      {kBackspace, kRocket + kRocket},
+      {kBackspace, kRocket},
+      {kBackspace, ""}}},
+    {"TwoMarkedLettersThenFourBackspaces",
+     80,
+     kSourcePrompt,
+     {{"e" + kMark + "e" + kMark, "e" + kMark + "e" + kMark},
+      {kBackspace, "e" + kMark + "e"},
+      {kBackspace, "e" + kMark},
+      {kBackspace, "e"},
+      {kBackspace, ""}}},
+    // The prompt fills the row: the name starts the next one and runs over two rows.
+    {"EscapeOverTwoRowsBehindAPromptEndingInTheLastColumn",
+     35,
+     kSourcePrompt,
+     {{std::string(40, 'n'), std::string(40, 'n')}, {kEscape, ""}, {"x", "x"}}},
     {"CombiningMarkInTheLastColumn",
      10,
      "> ",
@@ -132,9 +163,14 @@ const WrapCase kWrapCases[] = {
       {kBackspace, "abcdefg"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Screens, LineWrapTest, testing::ValuesIn(kWrapCases),
-                         [](const testing::TestParamInfo<WrapCase>& row) {
-                           return std::string(row.param.Name);
+INSTANTIATE_TEST_SUITE_P(Screens, LineWrapTest,
+                         testing::Combine(testing::ValuesIn(kWrapCases),
+                                          testing::Values(Terminal::kXterm,
+                                                          Terminal::kLinuxConsole)),
+                         [](const testing::TestParamInfo<std::tuple<WrapCase, Terminal>>& row) {
+                           return std::string(std::get<0>(row.param).Name) +
+                                  (std::get<1>(row.param) == Terminal::kXterm ? "_Xterm"
+                                                                              : "_LinuxConsole");
                          });
 
 // The model itself, on a screen of 3 rows and 5 columns, where the erase depends on xterm's ways.
@@ -176,6 +212,18 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ScreenModelTest, testing::ValuesIn(kModelCases),
                          [](const testing::TestParamInfo<ModelCase>& row) {
                            return std::string(row.param.Name);
                          });
+
+// The Linux console's model: a two-column character is its glyph and a blank, and one that starts
+// in the last column is cut in two.
+TEST(ScreenModelTest, LinuxConsoleCutsATwoColumnCharacterAtTheLastColumn) {
+  ScreenModel screen(3, 5, Terminal::kLinuxConsole);
+  screen.Feed("ab" + kWide + kWide + "x");
+  EXPECT_EQ(screen.Picture(), "ab" + kWide + kWide + "|\n x|\n|\ncursor 2,3\n");
+  EXPECT_TRUE(screen.Problems().empty());
+  ScreenModel fits(3, 5, Terminal::kLinuxConsole);
+  fits.Feed("abc" + kWide + "x");
+  EXPECT_EQ(fits.Picture(), "abc" + kWide + "|\nx|\n|\ncursor 2,2\n");
+}
 
 // Without a terminal there is no screen width: the echo is taken back with backspaces and blanks
 // however long the line, as before.

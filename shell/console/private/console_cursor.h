@@ -1,7 +1,21 @@
-// Where the console's output has left the cursor, for line input inside the console.
+// Where the console's output has left the cursor, and what it has written on the cursor's line,
+// for line input inside the console.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "screen_cursor.h"
 
 // Where the console's output has left the cursor; line input takes its echo back from there.
 ScreenCursor ConsoleCursor();
+
+// As GetKey, but nothing when the program was stopped and has been continued in the foreground
+// while it waited: the screen may hold the shell's lines by then, and the caller draws its line
+// again (GetKey draws the console's current line again itself, on a new line).
+std::optional<std::uint8_t> GetKeyUnlessContinued();
+
+// What the console has written since its last line end (a prompt, a question), to be drawn
+// again after a continue.
+std::string CurrentLine();

@@ -58,7 +58,7 @@ inline constexpr std::uint8_t kScanF11 = 133;
 inline constexpr std::uint8_t kScanF12 = 134;
 
 struct Key {
-  enum class Kind { kCharacter, kExtended, kBreak, kEnd };
+  enum class Kind { kCharacter, kExtended, kBreak, kEnd, kContinued };
   Kind KeyKind = Kind::kCharacter;
   std::uint8_t Code = 0;  // the character, or the scan code of an extended key
 };

@@ -18,13 +18,17 @@ void OnInterrupt(int) {
   if (breakAction != nullptr) {
     breakAction();
   }
+  WakeConsoleWait();
+}
+
+}  // namespace
+
+void WakeConsoleWait() {
   if (wakePipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
   }
 }
-
-}  // namespace
 
 void HostInstallBreakHandling(HostBreakAction onBreak) {
   breakAction = onBreak;

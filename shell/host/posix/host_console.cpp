@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 
 #include "break_signal.h"
 #include "raw_terminal.h"
@@ -28,6 +29,7 @@ bool bound = false;
 }  // namespace
 
 bool HostOpenConsole() {
+  std::setlocale(LC_CTYPE, "");  // the user's: the widths of typed characters (host_text.h)
   // Input from a pipe or a file holds the answers, whatever terminal the process runs in.
   const int tty = ::isatty(STDIN_FILENO) ? ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
   if (tty >= 0 && EnterRawMode(tty)) {
@@ -47,6 +49,9 @@ bool HostOpenConsole() {
 }
 
 int HostConsoleByte(int timeoutMs) {
+  if (TakeContinuedInFront()) {
+    return kHostContinued;
+  }
   pollfd watched[2] = {{console.Input, POLLIN, 0}, {BreakWakeDescriptor(), POLLIN, 0}};
   const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
   const int ready = ::poll(watched, count, timeoutMs);
@@ -63,7 +68,7 @@ int HostConsoleByte(int timeoutMs) {
   unsigned char byte = 0;
   const ssize_t got = ::read(console.Input, &byte, 1);
   if (got == 1) {
-    return byte;
+    return console.IsTerminal ? TranslateTypeAhead(byte) : byte;
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
     return kHostWoken;

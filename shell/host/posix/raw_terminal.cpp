@@ -1,20 +1,25 @@
 #include "raw_terminal.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <iterator>
+
+#include "break_signal.h"
 
 namespace {
 
 // How raw mode answers each standard signal, by the signal's default action (signal(7)). Every
 // signal whose default ends the process restores the terminal and then ends the process by that
-// same signal; every signal whose default stops it restores the terminal, stops, and puts raw
-// mode back on continue, once the program is the terminal's foreground job again (fg); continued
-// in the background (bg), it stops again. The rest are left alone: the default leaves the process
-// running, the signal cannot be caught, or another part of the services owns it.
+// same signal; every signal whose default stops it restores the terminal and stops. SIGCONT,
+// after any stop (SIGSTOP too), puts raw mode back when the program is the terminal's foreground
+// job (fg); continued in the background (bg) it leaves the terminal to the shell. The rest are
+// left alone: the default leaves the process running, the signal cannot be caught, or another
+// part of the services owns it.
 enum class RawModeAnswer { kRestoreAndEnd, kRestoreAndStop, kLeaveAlone };
 
 struct SignalRule {
@@ -40,7 +45,7 @@ constexpr SignalRule kStandardSignals[] = {
     {SIGTERM, RawModeAnswer::kRestoreAndEnd},
     {SIGSTKFLT, RawModeAnswer::kRestoreAndEnd},
     {SIGCHLD, RawModeAnswer::kLeaveAlone},
-    {SIGCONT, RawModeAnswer::kLeaveAlone},
+    {SIGCONT, RawModeAnswer::kLeaveAlone},  // answered on its own: raw mode back in front
     {SIGSTOP, RawModeAnswer::kLeaveAlone},  // cannot be caught
     {SIGTSTP, RawModeAnswer::kRestoreAndStop},
     {SIGTTIN, RawModeAnswer::kRestoreAndStop},
@@ -74,64 +79,88 @@ void ForEachAnsweredSignal(Visit visit) {
 int terminalFd = -1;
 termios savedSettings{};
 termios rawSettings{};
-volatile std::sig_atomic_t rawActive = 0;
+// Raw mode is wanted from EnterRawMode to LeaveRawMode; while it is, a continue as the
+// terminal's foreground job applies it again.
+volatile std::sig_atomic_t rawWanted = 0;
+// Set when a continue in the foreground has applied raw mode again, until the console takes it.
+volatile std::sig_atomic_t continuedInFront = 0;
+// Bytes that were waiting in the terminal's input when raw mode began, not yet read.
+int typeAhead = 0;
 struct sigaction previousActions[NSIG] {};
 bool answered[NSIG]{};
+struct sigaction previousContinue {};
 
-void ApplySaved() {
-  if (rawActive) {
-    ::tcsetattr(terminalFd, TCSADRAIN, &savedSettings);
-    rawActive = 0;
+// tcsetattr, again when a signal interrupts it. Async-signal-safe.
+bool SetTerminal(const termios& settings) {
+  while (::tcsetattr(terminalFd, TCSADRAIN, &settings) != 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// True while the terminal holds raw mode's settings: they are ours to give back. Settings that
+// someone else has put on the terminal since (the shell, while the program is stopped or in the
+// background) are left alone. Async-signal-safe.
+bool HoldsRawSettings() {
+  termios now{};
+  if (::tcgetattr(terminalFd, &now) != 0) {
+    return false;
+  }
+  return now.c_iflag == rawSettings.c_iflag && now.c_oflag == rawSettings.c_oflag &&
+         now.c_lflag == rawSettings.c_lflag && now.c_cc[VMIN] == rawSettings.c_cc[VMIN] &&
+         now.c_cc[VTIME] == rawSettings.c_cc[VTIME] && now.c_cc[VQUIT] == rawSettings.c_cc[VQUIT] &&
+         now.c_cc[VSUSP] == rawSettings.c_cc[VSUSP];
+}
+
+// Async-signal-safe.
+void GiveTerminalBack() {
+  if (HoldsRawSettings()) {
+    SetTerminal(savedSettings);
   }
 }
 
-void ApplyRaw() {
-  ::tcsetattr(terminalFd, TCSADRAIN, &rawSettings);
-  rawActive = 1;
+bool IsForegroundJob() {
+  return ::tcgetpgrp(terminalFd) == ::getpgrp();
 }
 
-// After a stop. From the background (bg) the terminal answers the change with SIGTTOU, which
-// stops the program again until fg continues it in front, as it does for any program that sets
-// the terminal; the change is then made. Held back or caught, SIGTTOU would let the settings of
-// a background job overrule the shell's. A SIGTTOU ignored at start stays ignored.
-void RetakeTerminal() {
-  struct sigaction before {};
-  ::sigaction(SIGTTOU, nullptr, &before);
-  if (before.sa_handler != SIG_IGN) {
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    ::sigaction(SIGTTOU, &byDefault, nullptr);
-  }
-  sigset_t only;
-  sigset_t mask;
-  sigemptyset(&only);
-  sigaddset(&only, SIGTTOU);
-  ::sigprocmask(SIG_UNBLOCK, &only, &mask);
-  ApplyRaw();
-  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-  ::sigaction(SIGTTOU, &before, nullptr);
+// Every answered signal, and SIGCONT: held back while a handler runs or while raw mode is
+// switched on or off, so that no handler sees the switch half done.
+sigset_t HeldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  ForEachAnsweredSignal([&](int number) { sigaddset(&held, number); });
+  sigaddset(&held, SIGCONT);
+  return held;
 }
 
-void RestoreAndReraise(int signalNumber);
+void OnSignal(int signalNumber);
 
-// While the handler runs, every answered signal is held back: a second one waits until the first
-// is dealt with, and SIGTTOU held back lets the handler set the terminal even from the
-// background.
-void InstallRestoringHandler(int signalNumber) {
+void InstallHandler(int signalNumber) {
   struct sigaction action {};
-  action.sa_handler = RestoreAndReraise;
-  sigemptyset(&action.sa_mask);
-  ForEachAnsweredSignal([&](int number) { sigaddset(&action.sa_mask, number); });
+  action.sa_handler = OnSignal;
+  action.sa_mask = HeldSignals();
   action.sa_flags = SA_RESTART;
   ::sigaction(signalNumber, &action, nullptr);
 }
 
-// Runs in signal context: only async-signal-safe calls. A signal that ends the process ends it
-// inside raise(); one that stops it returns from raise() once the process is continued.
-void RestoreAndReraise(int signalNumber) {
+// Runs in signal context: only async-signal-safe calls. A signal that ends the process gives the
+// terminal back and ends it inside raise(); one that stops it gives the terminal back and
+// returns from raise() once the process is continued (SIGCONT, held back until then, follows).
+// A continue applies raw mode again when the program is the terminal's foreground job (fg); in
+// the background (bg, or an ending signal's CONT) the terminal stays the shell's.
+void OnSignal(int signalNumber) {
   const int savedErrno = errno;
-  ApplySaved();
+  if (signalNumber == SIGCONT) {
+    if (rawWanted && IsForegroundJob() && SetTerminal(rawSettings)) {
+      continuedInFront = 1;
+      WakeConsoleWait();
+    }
+    errno = savedErrno;
+    return;
+  }
+  GiveTerminalBack();
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
@@ -141,9 +170,31 @@ void RestoreAndReraise(int signalNumber) {
   sigaddset(&only, signalNumber);
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signalNumber);
-  InstallRestoringHandler(signalNumber);
-  RetakeTerminal();
+  InstallHandler(signalNumber);
   errno = savedErrno;
+}
+
+// A program started in the background waits, stopped, until it is the terminal's foreground job
+// (fg), as a job-control shell does: the settings it saves are then the user's, not those the
+// shell holds meanwhile. With SIGTTIN ignored or held back it cannot be stopped, and takes the
+// settings as they are. In an orphaned process group, where the stop is discarded, it waits.
+void WaitUntilForeground(int fd) {
+  struct sigaction ttin {};
+  ::sigaction(SIGTTIN, nullptr, &ttin);
+  sigset_t blocked;
+  ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  if (ttin.sa_handler == SIG_IGN || sigismember(&blocked, SIGTTIN) == 1) {
+    return;
+  }
+  for (;;) {
+    const pid_t front = ::tcgetpgrp(fd);
+    if (front < 0 || front == ::getpgrp()) {
+      return;
+    }
+    ::kill(0, SIGTTIN);
+    const timespec pause{0, 100 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
 }
 
 termios MakeRaw(termios settings) {
@@ -168,6 +219,10 @@ termios MakeRaw(termios settings) {
 }  // namespace
 
 bool EnterRawMode(int fd) {
+  if (::isatty(fd) == 0) {
+    return false;
+  }
+  WaitUntilForeground(fd);
   if (::tcgetattr(fd, &savedSettings) != 0) {
     return false;
   }
@@ -178,23 +233,63 @@ bool EnterRawMode(int fd) {
     ::sigaction(number, nullptr, &previousActions[number]);
     answered[number] = previousActions[number].sa_handler != SIG_IGN;
     if (answered[number]) {
-      InstallRestoringHandler(number);
+      InstallHandler(number);
     }
   });
-  ApplyRaw();
-  return true;
+  ::sigaction(SIGCONT, nullptr, &previousContinue);
+  InstallHandler(SIGCONT);
+  const sigset_t held = HeldSignals();
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, &held, &mask);
+  rawWanted = 1;
+  const bool applied = SetTerminal(rawSettings);
+  rawWanted = applied ? 1 : 0;
+  // What the user typed before: the terminal has turned each Enter in it into LF.
+  typeAhead = 0;
+  if (applied && ::ioctl(fd, FIONREAD, &typeAhead) != 0) {
+    typeAhead = 0;
+  }
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  if (!applied) {
+    LeaveRawMode();
+  }
+  return applied;
 }
 
 void LeaveRawMode() {
   if (terminalFd < 0) {
     return;
   }
-  ApplySaved();
+  const sigset_t held = HeldSignals();
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, &held, &mask);
+  rawWanted = 0;
+  GiveTerminalBack();
   ForEachAnsweredSignal([](int number) {
     if (answered[number]) {
       ::sigaction(number, &previousActions[number], nullptr);
       answered[number] = false;
     }
   });
+  ::sigaction(SIGCONT, &previousContinue, nullptr);
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   terminalFd = -1;
+}
+
+bool TakeContinuedInFront() {
+  if (continuedInFront == 0) {
+    return false;
+  }
+  continuedInFront = 0;
+  return true;
+}
+
+int TranslateTypeAhead(int byte) {
+  if (typeAhead > 0 && byte >= 0) {
+    --typeAhead;
+    if (byte == '\n') {
+      return '\r';
+    }
+  }
+  return byte;
 }

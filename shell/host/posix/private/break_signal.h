@@ -8,3 +8,6 @@
 int BreakWakeDescriptor();
 // Empties the wake-up pipe after a wait saw it.
 void DrainBreakWakeups();
+// Makes the wake-up pipe readable without a break: a wait for a key looks again. Async-signal-
+// safe.
+void WakeConsoleWait();

@@ -2,12 +2,22 @@
 // saved settings back on every way out, signals included.
 #pragma once
 
-// Saves the settings of `fd` and switches it to raw mode; false when `fd` is not a terminal.
-// While raw mode is on, every signal whose default action ends the process restores the terminal
-// before the process ends by that signal as usual, and a stop signal (SIGTSTP, SIGTTIN, SIGTTOU)
-// restores it until the program continues as the terminal's foreground job. A signal ignored at
-// start stays ignored.
+// Saves the settings of `fd` and switches it to raw mode; false when `fd` is not a terminal or
+// the switch fails. Started in the background, it first waits (stopped) until the program is the
+// terminal's foreground job. While raw mode is on, every signal whose default action ends the
+// process gives the terminal back before the process ends by that signal as usual, a stop signal
+// (SIGTSTP, SIGTTIN, SIGTTOU) gives it back while the program is stopped, and after any stop a
+// continue as the foreground job puts raw mode back. The terminal is given back only while it
+// holds raw mode's settings. A signal ignored at start stays ignored.
 bool EnterRawMode(int fd);
 
 // Puts the saved settings back and the signal dispositions as they were. Safe to call twice.
 void LeaveRawMode();
+
+// True once after a continue in the foreground put raw mode back: the screen may have changed.
+bool TakeContinuedInFront();
+
+// A byte read from the terminal in raw mode: an LF among the bytes that were already waiting
+// when raw mode began is Enter (CR), as the terminal had turned the user's Enter into it; any
+// other byte, or one typed later, comes back as it is.
+int TranslateTypeAhead(int byte);

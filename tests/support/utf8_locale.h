@@ -1,0 +1,35 @@
+// Whether the C library has a UTF-8 locale to give the console its character widths. Under the
+// emulator of a cross build (qemu-user) it may have none: the C.UTF-8 files on the build machine
+// are made for its own CPU. A test whose echo depends on the widths of UTF-8 characters skips
+// then, naming the reason.
+#pragma once
+
+#include <clocale>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+inline constexpr const char* kNoUtf8Locale =
+    "no UTF-8 locale: the C library finds no C.UTF-8 (under qemu-user it cannot read the build "
+    "machine's locale files)";
+
+// True when C.UTF-8 can be taken for LC_CTYPE; the locale the process had is kept.
+inline bool Utf8LocaleAvailable() {
+  const std::string current = std::setlocale(LC_CTYPE, nullptr);
+  const bool available = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  std::setlocale(LC_CTYPE, current.c_str());
+  return available;
+}
+
+// True when `bytes` holds a byte beyond ASCII.
+inline bool HasNonAscii(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (static_cast<unsigned char>(byte) >= 0x80) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace testsupport
