@@ -16,6 +16,9 @@ inline constexpr const char* kNoUtf8Locale =
 
 // True when C.UTF-8 can be taken for LC_CTYPE; the locale the process had is kept.
 inline bool Utf8LocaleAvailable() {
+#ifdef _WIN32
+  return true;  // the Windows host takes every text as UTF-8, whatever the C library's locale
+#endif
   const std::string current = std::setlocale(LC_CTYPE, nullptr);
   const bool available = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
   std::setlocale(LC_CTYPE, current.c_str());

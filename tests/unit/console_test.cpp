@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReadLineTest, testing::ValuesIn(kLineCases),
 // In a locale that is not UTF-8 the bytes of a UTF-8 sequence are one column each: the two bytes
 // of "\xc3\xa4", not printable in the C locale, are shown as two "?" and erased as two columns.
 TEST(ReadLineLocale, WithoutUtf8EveryByteIsOneColumn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows console has no encoding but UTF-16: every text is taken as UTF-8";
+#endif
   const std::string utf8 = std::setlocale(LC_CTYPE, nullptr);
   std::setlocale(LC_CTYPE, "C");
   const LineResult result = TypeLine("a\xc3\xa4\x7f\r");

@@ -3,7 +3,8 @@
 // output leaves the dialogue on the screen): keys come from ReadConsoleInputW, text goes out
 // through WriteConsoleW, with virtual-terminal processing on for the clear screen and the cursor
 // moves of line input. Otherwise the console reads the standard input and writes the standard
-// output byte for byte, as it does on Linux without a terminal.
+// output byte for byte, as it does on Linux without a terminal. Windows has no job control: a
+// program is never stopped and continued, and kHostContinued never comes.
 #include "host_console.h"
 
 #include <windows.h>
