@@ -458,6 +458,42 @@ TEST_P(KestrinStopTest, LeavesTheTerminalAloneWhileContinuedInTheBackground) {
   ExpectRawAgainAndTheDialogueGoesOn(session);
 }
 
+// A program in the background that reads the terminal is stopped inside that read (SIGTTIN).
+// Brought to the foreground, it draws the prompt again at once, without waiting for a key: the
+// read the stop interrupted is not taken up again, so no key typed then is echoed before it.
+TEST_F(KestrinSignalTestBase, StoppedInABackgroundReadDrawsThePromptAgainOnForeground) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  options.arguments = {
+      "-mc",
+      R"("$0"; echo "[stopped $?]"; read -r go; bg; echo "[in background]"; sleep 1; read -r go; fg)",
+      KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.SignalForeground(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGTSTP) + "]"))
+      << session.Output();
+  session.Type("\n");
+  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  const std::size_t inBackground = session.Output().size();
+  // Typed while the shell sleeps: the program, in the background, reads it and is stopped; the
+  // shell then reads it and continues the job in the foreground.
+  session.Type("\n");
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  EXPECT_TRUE(
+      session.WaitFor("\r\n" + kKestrin.SourcePrompt, std::chrono::seconds(5), inBackground))
+      << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_TRUE(session.WaitFor("\r\n" + kKestrin.SourcePrompt + "nosuch.voc\r\n" + kMissing,
+                              std::chrono::seconds(5), inBackground))
+      << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stop, KestrinStopTest,
                          testing::Values(SignalCase{"TSTP", SIGTSTP}, SignalCase{"TTIN", SIGTTIN},
                                          SignalCase{"TTOU", SIGTTOU}),

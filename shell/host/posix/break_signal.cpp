@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "host_break.h"
@@ -14,11 +15,15 @@ struct sigaction previousInterrupt {};
 bool installed = false;
 HostBreakAction breakAction = nullptr;
 
+// Runs between any two steps of the program: errno stays as the interrupted code left it, also
+// when the wake-up pipe is full and its write fails.
 void OnInterrupt(int) {
+  const int savedErrno = errno;
   if (breakAction != nullptr) {
     breakAction();
   }
   WakeConsoleWait();
+  errno = savedErrno;
 }
 
 }  // namespace

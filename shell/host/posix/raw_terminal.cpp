@@ -141,7 +141,11 @@ void InstallHandler(int signalNumber) {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   action.sa_mask = HeldSignals();
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART, as for the break key: a read of the terminal that a stop interrupted (SIGTTIN
+  // in the background) returns once the program is continued, so that the console draws its
+  // line again at once instead of waiting in that read for a key. Every call that can wait takes
+  // EINTR up again where it must.
+  action.sa_flags = 0;
   ::sigaction(signalNumber, &action, nullptr);
 }
 
