@@ -137,6 +137,21 @@ sigset_t HeldSignals() {
 
 void OnSignal(int signalNumber);
 
+// True when a stop signal finds a continue already waiting behind it: the shell continued the job
+// (fg or bg) after the stop was sent but before this handler could stop the process, so that
+// continue was spent on a process still running. Stopping now would also throw the waiting
+// continue away and leave the job stopped for good; the program runs on instead, and the
+// continue, held back until the handler returns, puts raw mode back when it is in front.
+// Async-signal-safe.
+bool ContinuedWhileStopping(int signalNumber) {
+  if (signalNumber != SIGTSTP && signalNumber != SIGTTIN && signalNumber != SIGTTOU) {
+    return false;
+  }
+  sigset_t pending;
+  sigemptyset(&pending);
+  return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 void InstallHandler(int signalNumber) {
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -165,6 +180,10 @@ void OnSignal(int signalNumber) {
     return;
   }
   GiveTerminalBack();
+  if (ContinuedWhileStopping(signalNumber)) {
+    errno = savedErrno;
+    return;
+  }
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
