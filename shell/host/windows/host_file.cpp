@@ -56,6 +56,17 @@ bool IsDirectory(HANDLE handle) {
          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A folder opened where a file was asked for is closed again and refused as access denied, as
+// the POSIX host refuses it.
+bool RefusedAsFolder(HANDLE handle) {
+  if (!IsDirectory(handle)) {
+    return false;
+  }
+  ::CloseHandle(handle);
+  NoteWindowsFailure(ERROR_ACCESS_DENIED);
+  return true;
+}
+
 // A file of a disk, the only kind that can seek and has a size.
 bool IsDiskFile(HANDLE handle) {
   return ::GetFileType(handle) == FILE_TYPE_DISK;
@@ -127,9 +138,7 @@ HostFile HostOpenFile(const std::string& name, HostAccess access) {
   if (handle == INVALID_HANDLE_VALUE) {
     return Failed();
   }
-  if (IsDirectory(handle)) {
-    ::CloseHandle(handle);
-    NoteWindowsFailure(ERROR_ACCESS_DENIED);
+  if (RefusedAsFolder(handle)) {
     return kNoHostFile;
   }
   return FileOf(handle);
@@ -154,9 +163,7 @@ HostFile HostCreateFile(const std::string& name) {
   if (handle == INVALID_HANDLE_VALUE) {
     return Failed();
   }
-  if (IsDirectory(handle)) {
-    ::CloseHandle(handle);
-    NoteWindowsFailure(ERROR_ACCESS_DENIED);
+  if (RefusedAsFolder(handle)) {
     return kNoHostFile;
   }
   if (IsDiskFile(handle) && !::SetEndOfFile(handle)) {
