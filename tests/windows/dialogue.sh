@@ -32,7 +32,7 @@ export WINEPREFIX=${WINEPREFIX:-$windows/wine-prefix}
 work=$(mktemp -d)
 socket=qob-windows-dialogue-$$
 tmux_() { tmux -L "$socket" "$@"; }
-trap 'tmux_ kill-server 2>/dev/null || true; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+trap 'tmux_ kill-server 2>/dev/null || true; wineserver -k 2>/dev/null || true; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
 # A mono 8-bit WAV file of 100 samples, and a VOC file with a text block, a sound block and a
 # silence.
@@ -76,6 +76,10 @@ start() {
 }
 # A session that lives as long as the script, so that the server does not end between two runs.
 tmux_ new-session -d -s keeper "sleep 3600"
+# The wine server kept running for the whole script and started before the first program: a cold
+# start of wine can take longer than the first prompt is waited for.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1 || true
 
 # wait_for TEXT: until the pane shows TEXT (a fixed string; the pane's rows come without their
 # trailing blanks, and so does TEXT), at most 20 seconds.
@@ -111,6 +115,15 @@ expect_line() {
 }
 
 fresh_target() { echo kept >"$work/out.qob"; chmod u+w "$work/out.qob"; }
+# tulsema's two names typed, in.wav and the existing out.qob, up to the overwrite question.
+names_to_the_question() {
+  type_text "in.wav"
+  keys Enter
+  wait_for "convert to: "
+  type_text "out.qob"
+  keys Enter
+  wait_for "kills it): "
+}
 
 current="prompts, Backspace, Escape and the answer n"
 fresh_target
@@ -137,12 +150,7 @@ current="the answer y converts"
 fresh_target
 start tulsema
 wait_for "converted: " && {
-  type_text "in.wav"
-  keys Enter
-  wait_for "convert to: "
-  type_text "out.qob"
-  keys Enter
-  wait_for "kills it): "
+  names_to_the_question
   keys y
   wait_for "EXIT=0"
   expect_line 5 "File exists! overwrite? ('N' for No, any other key kills it): Y"
@@ -153,12 +161,7 @@ current="a function key at the question is any other key"
 fresh_target
 start tulsema
 wait_for "converted: " && {
-  type_text "in.wav"
-  keys Enter
-  wait_for "convert to: "
-  type_text "out.qob"
-  keys Enter
-  wait_for "kills it): "
+  names_to_the_question
   keys F1
   wait_for "EXIT=0"
   cmp -s "$work/out.qob" "$work/expected.qob" || fail "the target was not overwritten"
@@ -177,12 +180,7 @@ current="Ctrl-C at the question"
 fresh_target
 start tulsema
 wait_for "converted: " && {
-  type_text "in.wav"
-  keys Enter
-  wait_for "convert to: "
-  type_text "out.qob"
-  keys Enter
-  wait_for "kills it): "
+  names_to_the_question
   keys C-c
   wait_for "EXIT=255"
   expect_line 5 "File exists! overwrite? ('N' for No, any other key kills it): ^C"
@@ -196,12 +194,7 @@ report=$(cd "$work" && printf 'in.wav\nout.qob\ny' | setsid -w "$linux/wavimport
   tr -d '\r') || true
 start tulsema
 wait_for "converted: " && {
-  type_text "in.wav"
-  keys Enter
-  wait_for "convert to: "
-  type_text "out.qob"
-  keys Enter
-  wait_for "kills it): "
+  names_to_the_question
   keys y
   wait_for "EXIT=5"
   expect_line 6 "$report"
