@@ -135,7 +135,11 @@ sigset_t HeldSignals() {
   return held;
 }
 
-void OnSignal(int signalNumber);
+void OnSignal(int signalNumber, siginfo_t* info, void* context);
+
+bool IsStopSignal(int signalNumber) {
+  return signalNumber == SIGTSTP || signalNumber == SIGTTIN || signalNumber == SIGTTOU;
+}
 
 // True when a stop signal finds a continue already waiting behind it: the shell continued the job
 // (fg or bg) after the stop was sent but before this handler could stop the process, so that
@@ -143,57 +147,97 @@ void OnSignal(int signalNumber);
 // continue away and leave the job stopped for good; the program runs on instead, and the
 // continue, held back until the handler returns, puts raw mode back when it is in front.
 // Async-signal-safe.
-bool ContinuedWhileStopping(int signalNumber) {
-  if (signalNumber != SIGTSTP && signalNumber != SIGTTIN && signalNumber != SIGTTOU) {
-    return false;
-  }
+bool ContinuedWhileStopping() {
   sigset_t pending;
   sigemptyset(&pending);
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
+// True for SIGTTIN and SIGTTOU sent by the terminal itself: the program read or wrote it while in
+// the background. Sent by hand (kill), they are a stop the user asked for.
+bool SentForBackgroundAccess(int signalNumber, const siginfo_t* info) {
+  return (signalNumber == SIGTTIN || signalNumber == SIGTTOU) && info != nullptr &&
+         info->si_code == SI_KERNEL;
+}
+
+// Raw mode again once the program is the terminal's foreground job; the console then draws its
+// line again. Async-signal-safe.
+void TakeTerminalInFront() {
+  if (rawWanted && IsForegroundJob() && SetTerminal(rawSettings)) {
+    continuedInFront = 1;
+    WakeConsoleWait();
+  }
+}
+
+void SetDisposition(int signalNumber, void (*disposition)(int)) {
+  struct sigaction action {};
+  action.sa_handler = disposition;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signalNumber, &action, nullptr);
+}
+
+void Unblock(int signalNumber) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+// Ends the process by `signalNumber`, as its default action does. Async-signal-safe.
+void EndBy(int signalNumber) {
+  SetDisposition(signalNumber, SIG_DFL);
+  Unblock(signalNumber);
+  ::raise(signalNumber);
+}
+
+// Stops the process by `signalNumber` (held back while the handler runs) and returns once it is
+// continued. The stop is made pending first: from then on a continue cancels it, as it cancels
+// any stop not yet carried out. A continue that came just before is lost to it, though (a new
+// stop throws a waiting continue away). When the stop was the terminal's answer to an access
+// from the background and the program is by now the foreground job (fg makes it so before it
+// continues the job), the stop has lost its reason: it is dropped, and raw mode taken back.
+// Async-signal-safe.
+void StopBy(int signalNumber, const siginfo_t* info) {
+  SetDisposition(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
+  if (SentForBackgroundAccess(signalNumber, info) && IsForegroundJob()) {
+    SetDisposition(signalNumber, SIG_IGN);  // discards the pending stop
+    TakeTerminalInFront();
+    return;
+  }
+  Unblock(signalNumber);
+}
+
 void InstallHandler(int signalNumber) {
   struct sigaction action {};
-  action.sa_handler = OnSignal;
+  action.sa_sigaction = OnSignal;
   action.sa_mask = HeldSignals();
   // No SA_RESTART, as for the break key: a read of the terminal that a stop interrupted (SIGTTIN
   // in the background) returns once the program is continued, so that the console draws its
   // line again at once instead of waiting in that read for a key. Every call that can wait takes
   // EINTR up again where it must.
-  action.sa_flags = 0;
+  action.sa_flags = SA_SIGINFO;
   ::sigaction(signalNumber, &action, nullptr);
 }
 
 // Runs in signal context: only async-signal-safe calls. A signal that ends the process gives the
 // terminal back and ends it inside raise(); one that stops it gives the terminal back and
-// returns from raise() once the process is continued (SIGCONT, held back until then, follows).
-// A continue applies raw mode again when the program is the terminal's foreground job (fg); in
-// the background (bg, or an ending signal's CONT) the terminal stays the shell's.
-void OnSignal(int signalNumber) {
+// returns once the process is continued (SIGCONT, held back until then, follows). A continue
+// applies raw mode again when the program is the terminal's foreground job (fg); in the
+// background (bg, or an ending signal's CONT) the terminal stays the shell's.
+void OnSignal(int signalNumber, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
   if (signalNumber == SIGCONT) {
-    if (rawWanted && IsForegroundJob() && SetTerminal(rawSettings)) {
-      continuedInFront = 1;
-      WakeConsoleWait();
+    TakeTerminalInFront();
+  } else {
+    GiveTerminalBack();
+    if (!IsStopSignal(signalNumber)) {
+      EndBy(signalNumber);
+    } else if (!ContinuedWhileStopping()) {
+      StopBy(signalNumber, info);
     }
-    errno = savedErrno;
-    return;
+    InstallHandler(signalNumber);
   }
-  GiveTerminalBack();
-  if (ContinuedWhileStopping(signalNumber)) {
-    errno = savedErrno;
-    return;
-  }
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  ::sigaction(signalNumber, &byDefault, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signalNumber);
-  InstallHandler(signalNumber);
   errno = savedErrno;
 }
 
