@@ -85,6 +85,7 @@ void RunDialogue(const DialogueTexts& texts) {
   CheckedWriteText(texts.TargetPrompt);
   const std::string targetName = ReadName();
   RefuseSameFile(sourceName, targetName);
+  RememberWhetherFree(targetName);  // before the probe: what takes the name after it is new
   if (FileExists(targetName)) {
     ConfirmOverwrite(targetName);
   }

@@ -11,6 +11,8 @@ namespace {
 
 // The name whose existing file CreateFile may replace.
 std::optional<std::string> replaceable;
+// A name that nothing at all went by when the dialogue probed it.
+std::optional<std::string> freeWhenProbed;
 
 void FailWithHostError() {
   PendingIoError = ErrorNumberOf(LastHostError());
@@ -67,11 +69,15 @@ std::size_t BytesOf(const BlockFile& file, std::uint16_t count) {
   return static_cast<std::size_t>(count) * file.RecordSize;
 }
 
-// Why a taken name that the user was not asked about is not created over. What was there when the
-// probe looked and could not be opened keeps the refusal its open met: a link that leads nowhere
-// (the file it names is missing), a folder, a file the program may not read. Anything else took
-// the name after the probe: the file exists.
+// Why a taken name that the user was not asked about is not created over. A name that was free
+// when probed was taken since, by whatever it is: the file exists. What was there when the probe
+// looked and could not be opened keeps the refusal its open met: a link that leads nowhere (the
+// file it names is missing), a folder, a file the program may not read. Anything else took the
+// name after the probe: the file exists.
 std::uint16_t WhyNotReplaced(const std::string& name) {
+  if (freeWhenProbed == name) {
+    return kErrorFileExists;
+  }
   switch (HostKindOf(name)) {
     case HostFileKind::None:
       return ErrorNumberOf(LastHostError());
@@ -126,6 +132,13 @@ void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSi
 
 void AllowReplacing(const std::string& name) {
   replaceable = name;
+}
+
+void RememberWhetherFree(const std::string& name) {
+  freeWhenProbed.reset();
+  if (HostNameIsFree(name)) {
+    freeWhenProbed = name;
+  }
 }
 
 bool IsFifo(const std::string& name) {

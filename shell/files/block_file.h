@@ -30,11 +30,16 @@ void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t record
 // a reader that goes away fails the next write. An existing file without write permission is
 // refused with error 5 whoever runs the program, as the read-only attribute would be. What the
 // probe could not open either keeps the error of that open: a link that leads nowhere (2 or 3),
-// a folder or a file the program may not read (5).
+// a folder or a file the program may not read (5); but see RememberWhetherFree.
 void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize);
 
 // The one name whose existing file CreateFile may replace: the user has agreed to it.
 void AllowReplacing(const std::string& name);
+
+// Remembers whether nothing at all goes by `name` now, before the probe looks at it. Should
+// CreateFile find that name taken, whatever took it came after the probe (a link that leads
+// nowhere and a folder too): error 80, and nothing is touched.
+void RememberWhetherFree(const std::string& name);
 
 // True when the name leads to a FIFO. Opening one waits for its other end, and opening and
 // closing it again would take a waiting writer's reader away, so the probe does not open it.

@@ -69,6 +69,10 @@ HostFileKind HostKindOf(const std::string& name);
 // True when the program's permissions let it open the file for reading; it is not opened.
 bool HostMayRead(const std::string& name);
 
+// True when nothing at all goes by the name: no file, no folder, not even a link (one that leads
+// nowhere included). Leaves the last failure as it was.
+bool HostNameIsFree(const std::string& name);
+
 // Moves up to `bytes` bytes at the position and advances it, in as many calls of the host as it
 // takes: fewer only at the end of the file (a read) or when the medium runs out of room after
 // part was stored (a write). The count moved, or -1 on failure.

@@ -297,26 +297,33 @@ TEST_P(FifoSourceTest, WaitsForTheWriterAndConvertsWhatItDelivers) {
   }
 }
 
-// The probe found no target; while the program waits for its FIFO source, a symbolic link to
-// another file is planted under the target's name. The target is created only as a new file, so
-// the link is met as a file that exists (80) and the file it leads to is left alone.
+// The probe found no target; while the program waits for its FIFO source, a symbolic link is
+// planted under the target's name, to another file or to one that does not exist. The target is
+// created only as a new file, so the link is met as a file that exists (80) and the file it leads
+// to is left alone, or not made.
 TEST_P(FifoSourceTest, TargetThatAppearsAfterTheProbeIsNeverReplaced) {
-  ASSERT_EQ(::mkfifo(Path(GetParam().SourceName).c_str(), 0600), 0);
   Put("victim", "precious");
-  TerminalSession session(Options());
-  ASSERT_TRUE(session.WaitFor(texts_.SourcePrompt));
-  session.Type(GetParam().SourceName + "\r");
-  ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt));
-  session.Type("out\r");
-  ASSERT_TRUE(WaitUntilOpening(session.Pid())) << "not waiting for the FIFO's writer";
-  ASSERT_EQ(::symlink("victim", Path("out").c_str()), 0);
-  FifoPeer writer = FifoPeer::Writer(Path(GetParam().SourceName), GetParam().Source,
-                                     std::chrono::milliseconds(0));
-  EXPECT_EQ(session.WaitExit(), 80) << session.Output();
-  EXPECT_THAT(session.Output(), EndsWithReport("080"));
+  for (const char* planted : {"victim", "nowhere"}) {
+    SCOPED_TRACE(planted);
+    const std::string target = std::string("out-") + planted;
+    ASSERT_EQ(::mkfifo(Path(GetParam().SourceName).c_str(), 0600), 0);
+    TerminalSession session(Options());
+    ASSERT_TRUE(session.WaitFor(texts_.SourcePrompt));
+    session.Type(GetParam().SourceName + "\r");
+    ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt));
+    session.Type(target + "\r");
+    ASSERT_TRUE(WaitUntilOpening(session.Pid())) << "not waiting for the FIFO's writer";
+    ASSERT_EQ(::symlink(planted, Path(target).c_str()), 0);
+    FifoPeer writer = FifoPeer::Writer(Path(GetParam().SourceName), GetParam().Source,
+                                       std::chrono::milliseconds(0));
+    EXPECT_EQ(session.WaitExit(), 80) << session.Output();
+    EXPECT_THAT(session.Output(), EndsWithReport("080"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path(target)));
+    ExpectTerminalRestored(session);
+    ::unlink(Path(GetParam().SourceName).c_str());
+  }
   EXPECT_TRUE(Get("victim") == "precious") << "the file behind the link was changed";
-  EXPECT_TRUE(std::filesystem::is_symlink(Path("out")));
-  ExpectTerminalRestored(session);
+  EXPECT_FALSE(std::filesystem::exists(Path("nowhere"))) << "the file the link names was made";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FifoSourceTest, testing::Values(KestrinCase(), MobraneCase()),

@@ -185,6 +185,32 @@ TEST_F(BlockFileTest, TakenNameIsReplacedOnlyWhenAllowed) {
   EXPECT_EQ(ReadFileBytes(dir_ / "taken"), "");
 }
 
+// A name that was free when the dialogue probed it and is taken when the file is created was taken
+// since, whatever took it: a link that leads nowhere or a folder is a file that exists (80) too,
+// and the file such a link names is not made.
+TEST_F(BlockFileTest, NameTakenAfterItWasFoundFreeIsAFileThatExists) {
+  for (const char* kind : {"dangling", "folder"}) {
+    SCOPED_TRACE(kind);
+    const std::string name = dir_ / (std::string("late-") + kind);
+    RememberWhetherFree(name);
+    if (std::string_view(kind) == "dangling") {
+      std::filesystem::create_symlink(dir_ / "none", name);
+    } else {
+      std::filesystem::create_directory(name);
+    }
+    BlockFile file;
+    CreateFile(file, name, 1);
+    EXPECT_EQ(TakeIoResult(), kErrorFileExists);
+    EXPECT_FALSE(file.IsOpen);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "none"));
+  // Remembered while taken, the name keeps the error its open meets.
+  RememberWhetherFree(dir_ / "late-dangling");
+  BlockFile file;
+  CreateFile(file, dir_ / "late-dangling", 1);
+  EXPECT_EQ(TakeIoResult(), kErrorFileNotFound);
+}
+
 // Only a regular file has a length, and a pipe has no position either (29); a header written
 // back into it would take the start.
 TEST_F(BlockFileTest, PipeHasNeitherLengthNorPosition) {

@@ -205,6 +205,11 @@ bool HostMayRead(const std::string& name) {
   return ::faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
+bool HostNameIsFree(const std::string& name) {
+  struct stat status {};
+  return ::lstat(name.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 std::int64_t HostRead(HostFile file, void* buffer, std::size_t bytes) {
   auto* const out = static_cast<std::byte*>(buffer);
   return TransferAll(bytes, [&](std::size_t done, std::size_t left) {

@@ -273,6 +273,15 @@ bool HostMayRead(const std::string& name) {
   return true;
 }
 
+// The attributes of a link are its own: a link that leads nowhere has them too.
+bool HostNameIsFree(const std::string& name) {
+  if (::GetFileAttributesW(WideFromUtf8(name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return false;
+  }
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 // A handle of Windows that appends only was opened with FILE_APPEND_DATA alone; none the
 // programs get is (cmd's >> opens the file for writing and moves to its end).
 bool HostAppendsOnly(HostFile) {
