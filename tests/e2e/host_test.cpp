@@ -458,6 +458,29 @@ TEST_P(KestrinStopTest, LeavesTheTerminalAloneWhileContinuedInTheBackground) {
   ExpectRawAgainAndTheDialogueGoesOn(session);
 }
 
+// bash brings a job it takes for running to the front without continuing it, so the program, in
+// the background since bg and not reading the terminal meanwhile, is sent no signal at fg: it finds
+// out by itself that it is in front, and raw mode comes back.
+TEST_P(KestrinStopTest, TakesRawModeBackWhenBroughtToTheFrontWhileRunning) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const int number = GetParam().Number;
+  SessionOptions options = Options();
+  options.program = "/bin/bash";
+  options.arguments = {
+      "-mc", R"("$0"; echo "[stopped $?]"; read -r go; bg; echo "[in background]"; sleep 1; fg)",
+      KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.SignalForeground(number);
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + number) + "]"))
+      << session.Output();
+  session.Type("\n");
+  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  ExpectRawAgainAndTheDialogueGoesOn(session);
+}
+
 // A program in the background that reads the terminal is stopped inside that read (SIGTTIN).
 // Brought to the foreground, it draws the prompt again at once, without waiting for a key: the
 // read the stop interrupted is not taken up again, so no key typed then is echoed before it.

@@ -26,6 +26,9 @@ struct ConsoleDescriptors {
 ConsoleDescriptors console;
 bool bound = false;
 
+// How often a program continued in the background looks whether it is in front again.
+constexpr int kFrontCheckMs = 100;
+
 }  // namespace
 
 bool HostOpenConsole() {
@@ -54,12 +57,14 @@ int HostConsoleByte(int timeoutMs) {
   }
   pollfd watched[2] = {{console.Input, POLLIN, 0}, {BreakWakeDescriptor(), POLLIN, 0}};
   const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
-  const int ready = ::poll(watched, count, timeoutMs);
+  // Waiting for the front, the program looks again every so often whether it is there.
+  const int wait = timeoutMs < 0 && WaitsForTheFront() ? kFrontCheckMs : timeoutMs;
+  const int ready = ::poll(watched, count, wait);
   if (ready < 0 && errno == EINTR) {
     return kHostWoken;
   }
   if (ready == 0) {
-    return kHostNoByte;
+    return wait == timeoutMs ? kHostNoByte : kHostWoken;
   }
   if (ready < 0 || (count == 2 && watched[1].revents != 0)) {
     DrainBreakWakeups();

@@ -84,6 +84,9 @@ termios rawSettings{};
 volatile std::sig_atomic_t rawWanted = 0;
 // Set when a continue in the foreground has applied raw mode again, until the console takes it.
 volatile std::sig_atomic_t continuedInFront = 0;
+// Set when a continue found the program in the background while raw mode is wanted, until raw mode
+// is applied again in the foreground.
+volatile std::sig_atomic_t continuedBehind = 0;
 // Bytes that were waiting in the terminal's input when raw mode began, not yet read.
 int typeAhead = 0;
 struct sigaction previousActions[NSIG] {};
@@ -161,9 +164,18 @@ bool SentForBackgroundAccess(int signalNumber, const siginfo_t* info) {
 }
 
 // Raw mode again once the program is the terminal's foreground job; the console then draws its
-// line again. Async-signal-safe.
+// line again. In the background the terminal stays the shell's until the program is in front.
+// Async-signal-safe.
 void TakeTerminalInFront() {
-  if (rawWanted && IsForegroundJob() && SetTerminal(rawSettings)) {
+  if (!rawWanted) {
+    return;
+  }
+  if (!IsForegroundJob()) {
+    continuedBehind = 1;
+    return;
+  }
+  continuedBehind = 0;
+  if (SetTerminal(rawSettings)) {
     continuedInFront = 1;
     WakeConsoleWait();
   }
@@ -309,6 +321,7 @@ bool EnterRawMode(int fd) {
   sigset_t mask;
   ::sigprocmask(SIG_BLOCK, &held, &mask);
   rawWanted = 1;
+  continuedBehind = 0;
   const bool applied = SetTerminal(rawSettings);
   rawWanted = applied ? 1 : 0;
   // What the user typed before: the terminal has turned each Enter in it into LF.
@@ -331,6 +344,7 @@ void LeaveRawMode() {
   sigset_t mask;
   ::sigprocmask(SIG_BLOCK, &held, &mask);
   rawWanted = 0;
+  continuedBehind = 0;
   GiveTerminalBack();
   ForEachAnsweredSignal([](int number) {
     if (answered[number]) {
@@ -343,7 +357,21 @@ void LeaveRawMode() {
   terminalFd = -1;
 }
 
+bool WaitsForTheFront() {
+  return continuedBehind != 0;
+}
+
 bool TakeContinuedInFront() {
+  if (continuedBehind != 0) {
+    // Brought to the front without a stop in between, the program is sent no continue.
+    const sigset_t held = HeldSignals();
+    sigset_t mask;
+    ::sigprocmask(SIG_BLOCK, &held, &mask);
+    if (continuedBehind != 0) {
+      TakeTerminalInFront();
+    }
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  }
   if (continuedInFront == 0) {
     return false;
   }

@@ -14,7 +14,13 @@ bool EnterRawMode(int fd);
 // Puts the saved settings back and the signal dispositions as they were. Safe to call twice.
 void LeaveRawMode();
 
-// True once after a continue in the foreground put raw mode back: the screen may have changed.
+// True while the program, continued in the background, waits to be the terminal's foreground job
+// again. A shell that brings a running job to the front (bash's fg after bg) sends it no
+// continue, so the console looks for that itself, from time to time while it waits for a key.
+bool WaitsForTheFront();
+
+// True once after a continue in the foreground put raw mode back, or once the program, continued
+// in the background, is found in front and raw mode is back: the screen may have changed.
 bool TakeContinuedInFront();
 
 // A byte read from the terminal in raw mode: an LF among the bytes that were already waiting
