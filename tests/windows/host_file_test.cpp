@@ -150,6 +150,12 @@ TEST_F(HostFileTest, KindOfAName) {
   EXPECT_EQ(LastNumber(), 2);
   EXPECT_TRUE(HostMayRead(Name("a.bin")));
   EXPECT_FALSE(HostMayRead(Name("missing.bin")));
+  // Free only where nothing at all goes by the name; asking leaves the last failure as it was.
+  EXPECT_FALSE(HostNameIsFree(Name("a.bin")));
+  EXPECT_FALSE(HostNameIsFree(Name("folder")));
+  EXPECT_TRUE(HostNameIsFree(Name("missing.bin")));
+  EXPECT_TRUE(HostNameIsFree(Name("missing-folder/a.bin")));
+  EXPECT_EQ(LastNumber(), 2);
 }
 
 // A pipe has no position and no length: seeking it, asking its position or its size is 29, as
