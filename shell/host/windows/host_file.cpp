@@ -273,9 +273,13 @@ bool HostMayRead(const std::string& name) {
   return true;
 }
 
-// The attributes of a link are its own: a link that leads nowhere has them too.
+// The folder's own entry for the name, followed nowhere: a link that leads nowhere has one too.
+// A name with wildcards may find other entries, and is then taken as not free.
 bool HostNameIsFree(const std::string& name) {
-  if (::GetFileAttributesW(WideFromUtf8(name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(WideFromUtf8(name).c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    ::FindClose(search);
     return false;
   }
   const DWORD error = ::GetLastError();
