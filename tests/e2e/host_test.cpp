@@ -606,6 +606,53 @@ TEST_P(KestrinStoppedTest, TermThenContinueEndsTheStoppedProgram) {
   ExpectTerminalRestored(session);
 }
 
+// Continued in the background (bg) while it waits for its source, the program converts there and
+// ends there: waiting at the end for its console output to be sent is no access the terminal
+// stops a background job for, so the shell sees it end, not stop.
+TEST_F(KestrinSignalTestBase, ContinuedInTheBackgroundEndsThereWithoutStopping) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const std::string fifo = Path("in");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  // The shell's wait returns when the job ends, and also when it is stopped again.
+  options.arguments = {
+      "-mc",
+      R"("$0"; echo "[stopped $?]"; read -r go; bg; echo "[in background]"; wait %1; echo "[ended $?]")",
+      KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("in\r");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
+  session.Type("out.qob\r");
+  // Past the dialogue: the program reads the terminal no more, and waits in the open of the FIFO.
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt + "out.qob\r\n")) << session.Output();
+  session.SignalForeground(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGTSTP) + "]"))
+      << session.Output();
+  session.Type("\n");
+  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  // The program's open waits for a writer; it takes that open up again after the continue.
+  int writer = -1;
+  for (int tries = 0; tries < 500 && writer < 0; ++tries) {
+    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_GE(writer, 0) << session.Output();
+  const std::string samples = Ramp(100);
+  const std::string source = VocFileHeader() + VocSoundData(131, 0, samples) + kVocTerminator;
+  EXPECT_EQ(::write(writer, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+  ::close(writer);
+  EXPECT_TRUE(session.WaitFor("[ended 0]")) << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(Get("out.qob"), QobHeaderBytes(0x14, 0, 8000, 1, 100) + samples);
+  ExpectTerminalRestored(session);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stop, KestrinStoppedTest,
                          testing::Values(SignalCase{"TSTP", SIGTSTP}, SignalCase{"TTIN", SIGTTIN},
                                          SignalCase{"TTOU", SIGTTOU}, SignalCase{"STOP", SIGSTOP}),

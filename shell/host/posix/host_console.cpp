@@ -102,7 +102,7 @@ int HostConsoleColumns() {
 void HostCloseConsole() {
   if (bound) {
     if (console.IsTerminal) {
-      ::tcdrain(console.Output);
+      DrainTerminal(console.Output);
       LeaveRawMode();
     }
     if (console.OwnsInput) {
