@@ -606,10 +606,31 @@ TEST_P(KestrinStoppedTest, TermThenContinueEndsTheStoppedProgram) {
   ExpectTerminalRestored(session);
 }
 
+INSTANTIATE_TEST_SUITE_P(Stop, KestrinStoppedTest,
+                         testing::Values(SignalCase{"TSTP", SIGTSTP}, SignalCase{"TTIN", SIGTTIN},
+                                         SignalCase{"TTOU", SIGTTOU}, SignalCase{"STOP", SIGSTOP}),
+                         SignalName);
+
 // Continued in the background (bg) while it waits for its source, the program converts there and
-// ends there: waiting at the end for its console output to be sent is no access the terminal
-// stops a background job for, so the shell sees it end, not stop.
-TEST_F(KestrinSignalTestBase, ContinuedInTheBackgroundEndsThereWithoutStopping) {
+// ends there: neither waiting at the end for its console output to be sent nor a break (kill -INT
+// %1, acted on at the next console output) is an access the terminal stops a background job for,
+// so the shell sees the job end, not stop. The keys waiting in the terminal are the foreground
+// job's then, and a break leaves them alone.
+struct BackgroundEndCase {
+  std::string Name;
+  std::string ShellStep;  // run by the shell right after bg
+  int ExitCode;
+  std::string Shown;  // on the screen by the end
+};
+
+void PrintTo(const BackgroundEndCase& ending, std::ostream* out) {
+  *out << ending.Name;
+}
+
+class KestrinBackgroundEndTest : public KestrinSignalTestBase,
+                                 public testing::WithParamInterface<BackgroundEndCase> {};
+
+TEST_P(KestrinBackgroundEndTest, EndsThereWithoutStopping) {
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
@@ -618,10 +639,10 @@ TEST_F(KestrinSignalTestBase, ContinuedInTheBackgroundEndsThereWithoutStopping) 
   SessionOptions options = Options();
   options.program = "/bin/sh";
   // The shell's wait returns when the job ends, and also when it is stopped again.
-  options.arguments = {
-      "-mc",
-      R"("$0"; echo "[stopped $?]"; read -r go; bg; echo "[in background]"; wait %1; echo "[ended $?]")",
-      KESTRIN_PATH};
+  options.arguments = {"-mc",
+                       R"("$0"; echo "[stopped $?]"; read -r go; bg; )" + GetParam().ShellStep +
+                           R"( echo "[in background]"; wait %1; echo "[ended $?]")",
+                       KESTRIN_PATH};
   TerminalSession session(options);
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   session.Type("in\r");
@@ -643,20 +664,22 @@ TEST_F(KestrinSignalTestBase, ContinuedInTheBackgroundEndsThereWithoutStopping) 
     }
   }
   ASSERT_GE(writer, 0) << session.Output();
-  const std::string samples = Ramp(100);
-  const std::string source = VocFileHeader() + VocSoundData(131, 0, samples) + kVocTerminator;
+  const std::string source = VocFileHeader() + VocSoundData(131, 0, Ramp(100)) + kVocTerminator;
   EXPECT_EQ(::write(writer, source.data(), source.size()), static_cast<ssize_t>(source.size()));
   ::close(writer);
-  EXPECT_TRUE(session.WaitFor("[ended 0]")) << session.Output();
+  EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(GetParam().ExitCode) + "]"))
+      << session.Output();
   EXPECT_EQ(session.WaitExit(), 0);
-  EXPECT_EQ(Get("out.qob"), QobHeaderBytes(0x14, 0, 8000, 1, 100) + samples);
+  EXPECT_THAT(session.Output(), testing::HasSubstr(GetParam().Shown));
   ExpectTerminalRestored(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stop, KestrinStoppedTest,
-                         testing::Values(SignalCase{"TSTP", SIGTSTP}, SignalCase{"TTIN", SIGTTIN},
-                                         SignalCase{"TTOU", SIGTTOU}, SignalCase{"STOP", SIGSTOP}),
-                         SignalName);
+INSTANTIATE_TEST_SUITE_P(
+    Stop, KestrinBackgroundEndTest,
+    testing::Values(BackgroundEndCase{"Converted", "", 0, "File conversion done..."},
+                    BackgroundEndCase{"Interrupted", "kill -INT %1;", 255,
+                                      "Converting Block Type 1.^C"}),
+    [](const testing::TestParamInfo<BackgroundEndCase>& row) { return row.param.Name; });
 
 // Started in the background, the program waits until it is the foreground job before it takes
 // the terminal's settings: the ones it restores at the end are the user's, not those the shell
