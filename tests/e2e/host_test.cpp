@@ -611,6 +611,76 @@ INSTANTIATE_TEST_SUITE_P(Stop, KestrinStoppedTest,
                                          SignalCase{"TTOU", SIGTTOU}, SignalCase{"STOP", SIGSTOP}),
                          SignalName);
 
+// Continued in the background (bg) while it waits for its source, the program converts there and
+// ends there: neither waiting at the end for its console output to be sent nor a break (kill -INT
+// %1, acted on at the next console output) is an access the terminal stops a background job for,
+// so the shell sees the job end, not stop. The keys waiting in the terminal are the foreground
+// job's then, and a break leaves them alone.
+struct BackgroundEndCase {
+  std::string Name;
+  std::string ShellStep;  // run by the shell right after bg
+  int ExitCode;
+  std::string Shown;  // on the screen by the end
+};
+
+void PrintTo(const BackgroundEndCase& ending, std::ostream* out) {
+  *out << ending.Name;
+}
+
+class KestrinBackgroundEndTest : public KestrinSignalTestBase,
+                                 public testing::WithParamInterface<BackgroundEndCase> {};
+
+TEST_P(KestrinBackgroundEndTest, EndsThereWithoutStopping) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const std::string fifo = Path("in");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  // The shell's wait returns when the job ends, and also when it is stopped again.
+  options.arguments = {"-mc",
+                       R"("$0"; echo "[stopped $?]"; read -r go; bg; )" + GetParam().ShellStep +
+                           R"( echo "[in background]"; wait %1; echo "[ended $?]")",
+                       KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("in\r");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
+  session.Type("out.qob\r");
+  // Past the dialogue: the program reads the terminal no more, and waits in the open of the FIFO.
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt + "out.qob\r\n")) << session.Output();
+  session.SignalForeground(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGTSTP) + "]"))
+      << session.Output();
+  session.Type("\n");
+  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  // The program's open waits for a writer; it takes that open up again after the continue.
+  int writer = -1;
+  for (int tries = 0; tries < 500 && writer < 0; ++tries) {
+    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_GE(writer, 0) << session.Output();
+  const std::string source = VocFileHeader() + VocSoundData(131, 0, Ramp(100)) + kVocTerminator;
+  EXPECT_EQ(::write(writer, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+  ::close(writer);
+  EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(GetParam().ExitCode) + "]"))
+      << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_THAT(session.Output(), testing::HasSubstr(GetParam().Shown));
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, KestrinBackgroundEndTest,
+    testing::Values(BackgroundEndCase{"Converted", "", 0, "File conversion done..."},
+                    BackgroundEndCase{"Interrupted", "kill -INT %1;", 255,
+                                      "Converting Block Type 1.^C"}),
+    [](const testing::TestParamInfo<BackgroundEndCase>& row) { return row.param.Name; });
+
 // Started in the background, the program waits until it is the foreground job before it takes
 // the terminal's settings: the ones it restores at the end are the user's, not those the shell
 // had while the program was in the background (here without echo, as a line editor has them).

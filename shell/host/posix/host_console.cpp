@@ -86,7 +86,9 @@ void HostConsoleWrite(std::string_view bytes) {
 }
 
 void HostDiscardConsoleInput() {
-  if (console.IsTerminal) {
+  // The keys waiting in the terminal are its foreground job's: a program in the background (a
+  // break sent by kill -INT %1) leaves them to it, and is not stopped for the flush.
+  if (console.IsTerminal && ::tcgetpgrp(console.Input) == ::getpgrp()) {
     ::tcflush(console.Input, TCIFLUSH);
   }
 }
@@ -102,7 +104,7 @@ int HostConsoleColumns() {
 void HostCloseConsole() {
   if (bound) {
     if (console.IsTerminal) {
-      ::tcdrain(console.Output);
+      DrainTerminal(console.Output);
       LeaveRawMode();
     }
     if (console.OwnsInput) {

@@ -357,6 +357,18 @@ void LeaveRawMode() {
   terminalFd = -1;
 }
 
+void DrainTerminal(int fd) {
+  // The terminal answers a drain from the background with SIGTTOU, as it answers a change of its
+  // settings; the drain changes nothing, so that stop is held back while it lasts.
+  sigset_t output;
+  sigemptyset(&output);
+  sigaddset(&output, SIGTTOU);
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, &output, &mask);
+  ::tcdrain(fd);
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
+
 bool WaitsForTheFront() {
   return continuedBehind != 0;
 }
