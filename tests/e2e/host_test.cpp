@@ -384,6 +384,30 @@ TEST_P(KestrinSignalTest, IgnoredAtStartStaysIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Ending, KestrinSignalTest, testing::ValuesIn(EndingSignals()), SignalName);
 
+// kestrin as a job of `shell` with job control: the program ("$0"), then, once the job has stopped,
+// the shell reports "[stopped N]", reads a line, continues the job in the background (bg), runs
+// `inBackground`, reports "[in background]" and runs `then`.
+SessionOptions StoppedThenInTheBackground(SessionOptions options, const char* shell,
+                                          const std::string& inBackground,
+                                          const std::string& then) {
+  options.program = shell;
+  options.arguments = {"-mc",
+                       R"("$0"; echo "[stopped $?]"; read -r go; bg; )" + inBackground +
+                           R"( echo "[in background]"; )" + then,
+                       KESTRIN_PATH};
+  return options;
+}
+
+// Stops the job of StoppedThenInTheBackground by `number` and has the shell continue it in the
+// background.
+void StopAndContinueInTheBackground(TerminalSession& session, int number) {
+  session.SignalForeground(number);
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + number) + "]"))
+      << session.Output();
+  session.Type("\n");
+  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+}
+
 bool WaitForSettings(const TerminalSession& session, bool raw, int tries = 500) {
   for (; tries > 0; --tries) {
     if (((session.TerminalSettings().c_lflag & ICANON) == 0) == raw) {
@@ -438,19 +462,9 @@ TEST_P(KestrinStopTest, LeavesTheTerminalAloneWhileContinuedInTheBackground) {
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
-  const int number = GetParam().Number;
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
-  options.arguments = {
-      "-mc", R"("$0"; echo "[stopped $?]"; read -r go; bg; echo "[in background]"; read -r go; fg)",
-      KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(StoppedThenInTheBackground(Options(), "/bin/sh", "", "read -r go; fg"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
-  session.SignalForeground(number);
-  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + number) + "]"))
-      << session.Output();
-  session.Type("\n");
-  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, GetParam().Number));
   // A program that went raw on continue would have done so well within this second.
   EXPECT_FALSE(WaitForSettings(session, true, 100)) << session.Output();
   ExpectTerminalRestored(session);
@@ -465,19 +479,9 @@ TEST_P(KestrinStopTest, TakesRawModeBackWhenBroughtToTheFrontWhileRunning) {
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
-  const int number = GetParam().Number;
-  SessionOptions options = Options();
-  options.program = "/bin/bash";
-  options.arguments = {
-      "-mc", R"("$0"; echo "[stopped $?]"; read -r go; bg; echo "[in background]"; sleep 1; fg)",
-      KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(StoppedThenInTheBackground(Options(), "/bin/bash", "", "sleep 1; fg"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
-  session.SignalForeground(number);
-  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + number) + "]"))
-      << session.Output();
-  session.Type("\n");
-  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, GetParam().Number));
   ExpectRawAgainAndTheDialogueGoesOn(session);
 }
 
@@ -488,19 +492,10 @@ TEST_F(KestrinSignalTestBase, StoppedInABackgroundReadDrawsThePromptAgainOnForeg
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
-  options.arguments = {
-      "-mc",
-      R"("$0"; echo "[stopped $?]"; read -r go; bg; echo "[in background]"; sleep 1; read -r go; fg)",
-      KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(
+      StoppedThenInTheBackground(Options(), "/bin/sh", "", "sleep 1; read -r go; fg"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
-  session.SignalForeground(SIGTSTP);
-  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGTSTP) + "]"))
-      << session.Output();
-  session.Type("\n");
-  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
   const std::size_t inBackground = session.Output().size();
   // Typed while the shell sleeps: the program, in the background, reads it and is stopped; the
   // shell then reads it and continues the job in the foreground.
@@ -636,25 +631,16 @@ TEST_P(KestrinBackgroundEndTest, EndsThereWithoutStopping) {
   }
   const std::string fifo = Path("in");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
   // The shell's wait returns when the job ends, and also when it is stopped again.
-  options.arguments = {"-mc",
-                       R"("$0"; echo "[stopped $?]"; read -r go; bg; )" + GetParam().ShellStep +
-                           R"( echo "[in background]"; wait %1; echo "[ended $?]")",
-                       KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(StoppedThenInTheBackground(Options(), "/bin/sh", GetParam().ShellStep,
+                                                     R"(wait %1; echo "[ended $?]")"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   session.Type("in\r");
   ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
   session.Type("out.qob\r");
   // Past the dialogue: the program reads the terminal no more, and waits in the open of the FIFO.
   ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt + "out.qob\r\n")) << session.Output();
-  session.SignalForeground(SIGTSTP);
-  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGTSTP) + "]"))
-      << session.Output();
-  session.Type("\n");
-  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
   // The program's open waits for a writer; it takes that open up again after the continue.
   int writer = -1;
   for (int tries = 0; tries < 500 && writer < 0; ++tries) {
