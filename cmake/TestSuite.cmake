@@ -6,13 +6,16 @@
 #
 # A native build, and a cross build for another Linux CPU, take the GoogleTest installed for the
 # target (find_package). A build for Windows on another system finds none for its target and
-# builds one from its sources (QOB_GOOGLETEST_FROM_SOURCES, CrossGoogleTest.cmake).
+# builds one from its sources (QOB_GOOGLETEST_FROM_SOURCES, CrossGoogleTest.cmake); a toolchain
+# file whose target has no GoogleTest installed either sets QOB_GOOGLETEST_FROM_SOURCES itself.
 set(QOB_BUILD_TESTS AUTO CACHE STRING "Build the test suite: ON, OFF, or AUTO (when GoogleTest is found)")
 set_property(CACHE QOB_BUILD_TESTS PROPERTY STRINGS AUTO ON OFF)
-if(WIN32 AND CMAKE_CROSSCOMPILING)
-  set(QOB_GOOGLETEST_FROM_SOURCES ON)
-else()
-  set(QOB_GOOGLETEST_FROM_SOURCES OFF)
+if(NOT DEFINED QOB_GOOGLETEST_FROM_SOURCES)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(QOB_GOOGLETEST_FROM_SOURCES ON)
+  else()
+    set(QOB_GOOGLETEST_FROM_SOURCES OFF)
+  endif()
 endif()
 set(QOB_GOOGLETEST_SOURCE_DIR /usr/src/googletest
     CACHE PATH "GoogleTest's sources, built for a cross build (Debian: the googletest package)")
