@@ -284,6 +284,11 @@ int HostConsoleByte(int timeoutMs) {
   return FileByte();
 }
 
+// The console's key events are read as they come: none is told apart as typed ahead.
+bool HostLastByteTypedAhead() {
+  return false;
+}
+
 void HostConsoleWrite(std::string_view bytes) {
   if (output == nullptr || output == INVALID_HANDLE_VALUE) {
     return;
