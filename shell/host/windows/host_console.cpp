@@ -49,9 +49,9 @@ DWORD RawInputMode(DWORD mode) {
 }
 
 // Output: the wrap of an xterm at the right edge, where the cursor stays in the last column until
-// the next character (DISABLE_NEWLINE_AUTO_RETURN), which the console's model of the cursor
-// follows. The console's own control sequences are carried out with the console's calls
-// (console_sequences.h); virtual-terminal processing is asked for the rest.
+// the next character (DISABLE_NEWLINE_AUTO_RETURN, which needs virtual-terminal processing), as
+// the console's model of the cursor follows it. The console's own control sequences are carried
+// out with the console's calls (console_sequences.h), not left to that processing.
 constexpr DWORD kTerminalOutput = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
                                   ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
 
@@ -73,8 +73,9 @@ bool EnterRawMode() {
   ::InterlockedExchange(&modesSaved, 1);
   ::SetConsoleMode(input, RawInputMode(savedInputMode));
   if (!::SetConsoleMode(output, savedOutputMode | kTerminalOutput)) {
-    // A console without virtual-terminal processing (before Windows 10) wraps at once at the
-    // right edge; the dialogue still works there.
+    // A console without virtual-terminal processing (before Windows 10) wraps as soon as a
+    // character fills the last column, not at the next character as the console's model of the
+    // cursor has it; the rest of the dialogue is the same there.
     ::SetConsoleMode(output, savedOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
   }
   // Every way out gives the console its modes back: the ends of the program through
