@@ -37,6 +37,8 @@ class TerminalDevice final : public ConsoleDevice {
     }
   }
 
+  bool LastByteTypedAhead() const override { return HostLastByteTypedAhead(); }
+
   void Write(std::string_view bytes) override { HostConsoleWrite(bytes); }
 
   void DiscardInput() override { HostDiscardConsoleInput(); }

@@ -25,6 +25,10 @@ inline constexpr int kHostContinued = -5;
 // break (HostInstallBreakHandling) wakes the wait.
 int HostConsoleByte(int timeoutMs);
 
+// True when the byte HostConsoleByte returned last had been typed ahead: it was already waiting
+// in the terminal when raw mode began.
+bool HostLastByteTypedAhead();
+
 // Writes all of `bytes`, however many calls it takes; a screen that is gone takes the rest.
 void HostConsoleWrite(std::string_view bytes);
 

@@ -12,6 +12,7 @@
 
 #include "break_signal.h"
 #include "raw_terminal.h"
+#include "type_ahead.h"
 #include "write_all.h"
 
 namespace {
@@ -79,6 +80,10 @@ int HostConsoleByte(int timeoutMs) {
     return kHostWoken;
   }
   return kHostEndOfInput;  // closed, or hung up (EIO)
+}
+
+bool HostLastByteTypedAhead() {
+  return console.IsTerminal && LastByteWasTypedAhead();
 }
 
 void HostConsoleWrite(std::string_view bytes) {

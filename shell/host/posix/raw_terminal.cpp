@@ -1,6 +1,5 @@
 #include "raw_terminal.h"
 
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "break_signal.h"
 #include "system_signals.h"
+#include "type_ahead.h"
 
 namespace {
 
@@ -122,8 +122,6 @@ volatile std::sig_atomic_t continuedInFront = 0;
 // Set when a continue found the program in the background while raw mode is wanted, until raw mode
 // is applied again in the foreground.
 volatile std::sig_atomic_t continuedBehind = 0;
-// Bytes that were waiting in the terminal's input when raw mode began, not yet read.
-int typeAhead = 0;
 struct sigaction previousActions[kAnsweredSignalsAtMost] {};
 bool answered[kAnsweredSignalsAtMost]{};
 struct sigaction previousContinue {};
@@ -371,10 +369,8 @@ bool EnterRawMode(int fd) {
   continuedBehind = 0;
   const bool applied = SetTerminal(rawSettings);
   rawWanted = applied ? 1 : 0;
-  // What the user typed before: the terminal has turned each Enter in it into LF.
-  typeAhead = 0;
-  if (applied && ::ioctl(fd, FIONREAD, &typeAhead) != 0) {
-    typeAhead = 0;
+  if (applied) {
+    CountTypeAhead(fd);
   }
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (!applied) {
@@ -436,14 +432,4 @@ bool TakeContinuedInFront() {
   }
   continuedInFront = 0;
   return true;
-}
-
-int TranslateTypeAhead(int byte) {
-  if (typeAhead > 0 && byte >= 0) {
-    --typeAhead;
-    if (byte == '\n') {
-      return '\r';
-    }
-  }
-  return byte;
 }

@@ -26,8 +26,3 @@ bool WaitsForTheFront();
 // True once after a continue in the foreground put raw mode back, or once the program, continued
 // in the background, is found in front and raw mode is back: the screen may have changed.
 bool TakeContinuedInFront();
-
-// A byte read from the terminal in raw mode: an LF among the bytes that were already waiting
-// when raw mode began is Enter (CR), as the terminal had turned the user's Enter into it; any
-// other byte, or one typed later, comes back as it is.
-int TranslateTypeAhead(int byte);
