@@ -362,7 +362,8 @@ TEST_F(KestrinFilesTest, FinalHeaderGoesWhereThePlaceholderWent) {
 }
 
 // Standard output in append mode would take the final header at its end: refused with 29
-// before anything is written. The report goes where standard output goes, behind what was there.
+// before anything is written. Standard output is the target, so the report goes to standard
+// error, the screen, and the file keeps byte for byte what it held.
 TEST_F(KestrinFilesTest, AppendModeTargetIsRefusedBeforeAnythingIsWritten) {
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
@@ -371,8 +372,8 @@ TEST_F(KestrinFilesTest, AppendModeTargetIsRefusedBeforeAnythingIsWritten) {
   Put("out.qob", "previous");
   const Outcome outcome = Converse(Names(), ThroughShell("exec \"$0\" >>out.qob"));
   EXPECT_EQ(outcome.ExitCode, 29);
-  EXPECT_EQ(outcome.Screen, Dialogue("in.voc", ""));
-  EXPECT_TRUE(Get("out.qob") == "previous" + std::string("Runtime error 029 at 3A77:0038.\r\n"))
+  EXPECT_EQ(outcome.Screen, Dialogue("in.voc", "") + "Runtime error 029 at 3A77:0038.\r\r\n");
+  EXPECT_TRUE(Get("out.qob") == "previous")
       << "out.qob holds " << testing::PrintToString(Get("out.qob").substr(0, 64));
 }
 

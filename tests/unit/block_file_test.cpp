@@ -192,7 +192,7 @@ TEST_F(BlockFileTest, NameTakenAfterItWasFoundFreeIsAFileThatExists) {
   for (const char* kind : {"dangling", "folder"}) {
     SCOPED_TRACE(kind);
     const std::string name = dir_ / (std::string("late-") + kind);
-    RememberWhetherFree(name);
+    RememberAsProbed(name);
     if (std::string_view(kind) == "dangling") {
       std::filesystem::create_symlink(dir_ / "none", name);
     } else {
@@ -205,7 +205,7 @@ TEST_F(BlockFileTest, NameTakenAfterItWasFoundFreeIsAFileThatExists) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "none"));
   // Remembered while taken, the name keeps the error its open meets.
-  RememberWhetherFree(dir_ / "late-dangling");
+  RememberAsProbed(dir_ / "late-dangling");
   BlockFile file;
   CreateFile(file, dir_ / "late-dangling", 1);
   EXPECT_EQ(TakeIoResult(), kErrorFileNotFound);
