@@ -290,10 +290,44 @@ bool HostNameIsFree(const std::string& name) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// A handle of Windows that appends only was opened with FILE_APPEND_DATA alone; none the
-// programs get is (cmd's >> opens the file for writing and moves to its end).
-bool HostAppendsOnly(HostFile) {
-  return false;
+namespace {
+
+// What NtQueryInformationFile fills in besides the information: the outcome and a count.
+struct IoStatus {
+  union {
+    LONG Status;
+    void* Pointer;
+  };
+  ULONG_PTR Information;
+};
+using QueryInformationFile = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+// The information class that gives the access a handle was opened with, as one ACCESS_MASK.
+constexpr int kFileAccessInformation = 8;
+
+// The access granted to the handle, asked of ntdll, which every process has loaded; none when
+// the system does not tell.
+std::optional<ACCESS_MASK> GrantedAccess(HANDLE handle) {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const auto query = reinterpret_cast<QueryInformationFile>(
+      ntdll != nullptr ? reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile"))
+                       : nullptr);
+  ACCESS_MASK access = 0;
+  IoStatus status{};
+  if (query == nullptr ||
+      query(handle, &status, &access, sizeof access, kFileAccessInformation) < 0) {
+    return std::nullopt;
+  }
+  return access;
+}
+
+}  // namespace
+
+// A handle that may append but not write data (FILE_APPEND_DATA without FILE_WRITE_DATA) puts
+// every write at the end of the file, wherever its position stands. (cmd's >> opens the file for
+// writing and moves to its end: its writes go where the position says.)
+bool HostAppendsOnly(HostFile file) {
+  const std::optional<ACCESS_MASK> access = GrantedAccess(HandleOf(file));
+  return access && (*access & FILE_APPEND_DATA) != 0 && (*access & FILE_WRITE_DATA) == 0;
 }
 
 namespace {
