@@ -82,6 +82,10 @@ bool ConsoleIsTerminal() {
   return device->IsTerminal();
 }
 
+bool ConsoleInputIsKeyboard() {
+  return device->InputIsKeyboard();
+}
+
 void ClearScreen() {
   if (device->IsTerminal()) {
     Output("\x1b[H\x1b[2J");

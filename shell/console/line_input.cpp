@@ -242,7 +242,7 @@ std::string ReadLine(std::size_t capacity) {
   LineEditor editor(capacity);
   lastLineOverflowed = false;
   lastLineHeldControl = false;
-  if (!ConsoleIsTerminal()) {
+  if (!ConsoleInputIsKeyboard()) {
     return ReadLineAsWritten(editor);
   }
   const std::string prompt = CurrentLine();

@@ -13,7 +13,7 @@ namespace {
 class TerminalDevice final : public ConsoleDevice {
  public:
   TerminalDevice(bool isTerminal, bool holdsOutput)
-      : isTerminal_(isTerminal), holding_(holdsOutput) {}
+      : isTerminal_(isTerminal), keyboard_(HostConsoleInputIsKeyboard()), holding_(holdsOutput) {}
 
   int NextByte(int timeoutMs) override {
     for (;;) {
@@ -62,6 +62,8 @@ class TerminalDevice final : public ConsoleDevice {
 
   bool IsTerminal() const override { return isTerminal_; }
 
+  bool InputIsKeyboard() const override { return keyboard_; }
+
   // Asked at every output, so that a window resized between two prompts wraps where it now does.
   int Columns() const override {
     const int columns = HostConsoleColumns();
@@ -70,6 +72,7 @@ class TerminalDevice final : public ConsoleDevice {
 
  private:
   bool isTerminal_;
+  bool keyboard_;
   bool holding_;
   std::string held_;
 };

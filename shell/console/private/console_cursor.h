@@ -16,6 +16,9 @@ ScreenCursor ConsoleCursor();
 // again (GetKey draws the console's current line again itself, on a new line).
 std::optional<std::uint8_t> GetKeyUnlessContinued();
 
+// True when the console's input are a keyboard's keys (console.h).
+bool ConsoleInputIsKeyboard();
+
 // The next byte of the input as it came, no key decoded from it (input that is no terminal, whose
 // lines are taken as they are); nothing at the end of the input. A break is acted on.
 std::optional<std::uint8_t> GetInputByte();
