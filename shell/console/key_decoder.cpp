@@ -155,6 +155,16 @@ Key KeyDecoder::Next() {
   }
 }
 
+int KeyDecoder::NextByte() {
+  for (;;) {
+    const int byte = Take(kWaitForever);
+    if (byte != kNoByte) {
+      lastWasCarriageReturn_ = byte == '\r';
+      return byte;
+    }
+  }
+}
+
 std::optional<Key> KeyDecoder::MapCharacter(int byte) {
   const bool afterCarriageReturn = lastWasCarriageReturn_;
   lastWasCarriageReturn_ = byte == '\r';

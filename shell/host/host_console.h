@@ -38,5 +38,9 @@ void HostDiscardConsoleInput();
 // The screen's width in columns; 0 when the host does not tell.
 int HostConsoleColumns();
 
+// True when the console's input is a terminal's keyboard, also where the console is not a
+// terminal (the process has no controlling one): what comes from it are keys.
+bool HostConsoleInputIsKeyboard();
+
 // Writes out what waits and gives the terminal back as the user had it. Safe to call twice.
 void HostCloseConsole();

@@ -78,6 +78,10 @@ class KeyDecoder {
 
   Key Next();
 
+  // The next byte as it came, decoded into no key: a byte 0 to 255, kEndOfInput or kBreakSignal
+  // (kContinuedSignal too, from a terminal). For input whose lines are taken as they are.
+  int NextByte();
+
   // The next byte when it continues a UTF-8 sequence and arrives within `timeoutMs`; any other
   // byte, a break or an end of input is kept for Next.
   std::optional<std::uint8_t> TakeContinuation(int timeoutMs);

@@ -106,6 +106,10 @@ int HostConsoleColumns() {
   return 0;
 }
 
+bool HostConsoleInputIsKeyboard() {
+  return bound && ::isatty(console.Input) == 1;
+}
+
 void HostCloseConsole() {
   if (bound) {
     if (console.IsTerminal) {

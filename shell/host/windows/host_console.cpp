@@ -296,6 +296,10 @@ bool HostOpenConsole() {
   return false;
 }
 
+bool HostConsoleInputIsKeyboard() {
+  return IsConsoleHandle(input);
+}
+
 int HostConsoleByte(int timeoutMs) {
   if (input == nullptr || input == INVALID_HANDLE_VALUE) {
     return kHostEndOfInput;
