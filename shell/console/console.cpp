@@ -81,6 +81,10 @@ bool ConsoleIsTerminal() {
   return device->IsTerminal();
 }
 
+void CheckBreakRequest() {
+  CheckBreak();
+}
+
 void ClearScreen() {
   if (device->IsTerminal()) {
     Output("\x1b[H\x1b[2J");

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console.h"
+#include "host_break.h"
 #include "host_console.h"
 #include "termination.h"
 
@@ -61,6 +62,8 @@ void StartConsole() {
   terminal.emplace(HostOpenConsole());
   AttachConsole(*terminal);
   SetConsoleShutdown(CloseConsole);
+  // A break that ends a file operation's wait is acted on as at a prompt.
+  HostSetFileWaitAction(CheckBreakRequest);
 }
 
 void CloseConsole() {

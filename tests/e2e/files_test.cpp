@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -382,24 +383,33 @@ class TulsemaFilesTest : public ConverterTest {
 };
 
 // A source that is not a regular file has no length to put in the header: a character device
-// (which has no end to copy up to) and a FIFO are refused (29) before the target is created, the
-// FIFO at the position it lacks, the device at its length. (The file-size limit only keeps a
-// program that copies on from filling the disk.)
-TEST_F(TulsemaFilesTest, SourceThatIsNotARegularFileIsRefusedBeforeTheTargetIsCreated) {
+// (/dev/zero, which has no end to copy up to, and /dev/null) and a FIFO are refused (29) by their
+// kind, before they are opened: no target is made, the program waits for no writer, and a writer
+// that waits already keeps all its data for the next reader.
+TEST_F(TulsemaFilesTest, SourceThatIsNotARegularFileIsRefusedBeforeItIsOpened) {
   ASSERT_EQ(::mkfifo(Path("fifo.wav").c_str(), 0600), 0);
-  for (const auto& [source, location] :
-       {std::pair<std::string, std::string>{"/dev/zero", "F32C:0031"}, {"fifo.wav", "F32C:0030"}}) {
-    SCOPED_TRACE(source);
-    FifoPeer writer = FifoPeer::Writer(Path("fifo.wav"), TulsemaCase().Source.substr(0, 1000),
-                                       std::chrono::milliseconds(0));
-    SessionOptions options = Options();
-    options.fileSizeLimit = 1 << 20;
-    const Outcome outcome = Converse(
-        {{texts_.SourcePrompt, source + "\r"}, {texts_.TargetPrompt, "out.qob\r"}}, options);
+  const std::string data = TulsemaCase().Source.substr(0, 1000);
+  for (const auto& [source, writerWaits] : {std::pair<std::string, bool>{"/dev/zero", false},
+                                            {"/dev/null", false},
+                                            {"fifo.wav", false},
+                                            {"fifo.wav", true}}) {
+    SCOPED_TRACE(source + (writerWaits ? " with a writer" : ""));
+    std::optional<FifoPeer> writer;
+    if (writerWaits) {
+      writer.emplace(FifoPeer::Writer(Path("fifo.wav"), data, std::chrono::milliseconds(0)));
+    }
+    const Outcome outcome =
+        Converse({{texts_.SourcePrompt, source + "\r"}, {texts_.TargetPrompt, "out.qob\r"}});
     EXPECT_EQ(outcome.ExitCode, 29);
-    EXPECT_THAT(outcome.Screen, EndsWithReportAt("029", location));
-    EXPECT_THAT(outcome.Screen, testing::StartsWith(Dialogue(source, "out.qob") + "Runtime"));
+    EXPECT_EQ(outcome.Screen,
+              Dialogue(source, "out.qob") + "Runtime error 029 at F32C:004C.\r\r\n");
     EXPECT_FALSE(Exists("out.qob"));
+    if (writer) {
+      FifoPeer reader = FifoPeer::Reader(Path("fifo.wav"), Path("got"), std::string::npos);
+      EXPECT_EQ(reader.Wait(), 0);
+      EXPECT_EQ(writer->Wait(), 0);
+      EXPECT_TRUE(Get("got") == data) << "the next reader got " << Get("got").size() << " bytes";
+    }
   }
 }
 

@@ -608,14 +608,15 @@ INSTANTIATE_TEST_SUITE_P(Stop, KestrinStoppedTest,
 
 // Continued in the background (bg) while it waits for its source, the program converts there and
 // ends there: neither waiting at the end for its console output to be sent nor a break (kill -INT
-// %1, acted on at the next console output) is an access the terminal stops a background job for,
-// so the shell sees the job end, not stop. The keys waiting in the terminal are the foreground
-// job's then, and a break leaves them alone.
+// %1, which ends the wait for the source's writer at once) is an access the terminal stops a
+// background job for, so the shell sees the job end, not stop. The keys waiting in the terminal
+// are the foreground job's then, and a break leaves them alone.
 struct BackgroundEndCase {
   std::string Name;
   std::string ShellStep;  // run by the shell right after bg
   int ExitCode;
-  std::string Shown;  // on the screen by the end
+  std::string Shown;   // on the screen by the end
+  bool SourceWritten;  // a writer comes to the FIFO the program waits for
 };
 
 void PrintTo(const BackgroundEndCase& ending, std::ostream* out) {
@@ -642,17 +643,19 @@ TEST_P(KestrinBackgroundEndTest, EndsThereWithoutStopping) {
   ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt + "out.qob\r\n")) << session.Output();
   ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
   // The program's open waits for a writer; it takes that open up again after the continue.
-  int writer = -1;
-  for (int tries = 0; tries < 500 && writer < 0; ++tries) {
-    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer < 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (GetParam().SourceWritten) {
+    int writer = -1;
+    for (int tries = 0; tries < 500 && writer < 0; ++tries) {
+      writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
+    ASSERT_GE(writer, 0) << session.Output();
+    const std::string source = VocFileHeader() + VocSoundData(131, 0, Ramp(100)) + kVocTerminator;
+    EXPECT_EQ(::write(writer, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+    ::close(writer);
   }
-  ASSERT_GE(writer, 0) << session.Output();
-  const std::string source = VocFileHeader() + VocSoundData(131, 0, Ramp(100)) + kVocTerminator;
-  EXPECT_EQ(::write(writer, source.data(), source.size()), static_cast<ssize_t>(source.size()));
-  ::close(writer);
   EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(GetParam().ExitCode) + "]"))
       << session.Output();
   EXPECT_EQ(session.WaitExit(), 0);
@@ -662,9 +665,8 @@ TEST_P(KestrinBackgroundEndTest, EndsThereWithoutStopping) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stop, KestrinBackgroundEndTest,
-    testing::Values(BackgroundEndCase{"Converted", "", 0, "File conversion done..."},
-                    BackgroundEndCase{"Interrupted", "kill -INT %1;", 255,
-                                      "Converting Block Type 1.^C"}),
+    testing::Values(BackgroundEndCase{"Converted", "", 0, "File conversion done...", true},
+                    BackgroundEndCase{"Interrupted", "kill -INT %1;", 255, "\n^C\r", false}),
     [](const testing::TestParamInfo<BackgroundEndCase>& row) { return row.param.Name; });
 
 // Started in the background, the program waits until it is the foreground job before it takes
