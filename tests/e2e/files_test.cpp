@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -329,6 +330,135 @@ TEST_P(FifoSourceTest, TargetThatAppearsAfterTheProbeIsNeverReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, FifoSourceTest, testing::Values(KestrinCase(), MobraneCase()),
                          NameOf);
+
+// A Ctrl-C while the program waits for another program in a file operation on a FIFO (an open
+// that waits for the other end, a read with no data, a write nobody reads) acts at once, as at a
+// prompt: "^C", a line end, exit code 255, the terminal given back as it was; what the target
+// holds by then stays. Each test reaches the wait first and types the key then.
+class BreakInAWaitTest : public FilesTest {
+ protected:
+  // Starts the program and types the two names, and "y" when the target exists.
+  void Start(TerminalSession& session, const std::string& source, bool targetExists) {
+    ASSERT_TRUE(session.WaitFor(texts_.SourcePrompt));
+    session.Type(source + "\r");
+    ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt));
+    session.Type("out\r");
+    if (targetExists) {
+      ASSERT_TRUE(session.WaitFor(kQuestion));
+      session.Type("y");
+      ASSERT_TRUE(session.WaitFor(kQuestion + "Y\r\n"));
+    }
+  }
+
+  // Types Ctrl-C and expects the end of a break, "^C" and a line end last on the screen.
+  void ExpectBreakEnds(TerminalSession& session) {
+    session.Type(kInterrupt);
+    EXPECT_EQ(session.WaitExit(), 255) << session.Output();
+    EXPECT_THAT(session.Output(), testing::EndsWith("^C\r\n"));
+    ExpectTerminalRestored(session);
+  }
+};
+
+// Waits until the FIFO that `fd` holds open is full: each of its pages holds bytes, so that a
+// writer with a chunk still to write waits.
+bool WaitUntilFull(int fd) {
+  const long roomForAPage = ::fcntl(fd, F_GETPIPE_SZ) - ::sysconf(_SC_PAGESIZE);
+  for (int tries = 0; tries < 500; ++tries) {
+    int waiting = 0;
+    if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > roomForAPage) {
+      return true;
+    }
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A FIFO as target: no reader comes to it, or one holds it open and reads nothing, so that the
+// program's write waits once the FIFO is full.
+TEST_P(BreakInAWaitTest, EndsTheWaitOfAFifoTarget) {
+  Put(GetParam().SourceName, GetParam().Source);
+  for (const bool readerComes : {false, true}) {
+    SCOPED_TRACE(readerComes ? "a reader that reads nothing" : "no reader");
+    ASSERT_EQ(::mkfifo(Path("out").c_str(), 0600), 0);
+    const int reader = readerComes ? ::open(Path("out").c_str(), O_RDWR | O_CLOEXEC) : -1;
+    TerminalSession session(Options());
+    ASSERT_NO_FATAL_FAILURE(Start(session, GetParam().SourceName, true));
+    if (readerComes) {
+      ASSERT_TRUE(WaitUntilFull(reader)) << session.Output();
+    } else {
+      ASSERT_TRUE(WaitUntilOpening(session.Pid())) << "not waiting for the FIFO's reader";
+      EXPECT_EQ(session.Output().substr(session.Output().find(kClear) + kClear.size()),
+                Dialogue(GetParam().SourceName, "out") + kQuestion + "Y\r\n");
+    }
+    ExpectBreakEnds(session);
+    if (reader >= 0) {
+      ::close(reader);
+    }
+    ::unlink(Path("out").c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BreakInAWaitTest,
+                         testing::Values(KestrinCase(), MobraneCase(), TulsemaCase()), NameOf);
+
+class BreakInAFifoSourceWaitTest : public BreakInAWaitTest {};
+
+// A FIFO as source: no writer comes to it, or one has written the start of the source and
+// writes no more, so that the read of the first chunk waits. The target keeps what was written
+// to it before the wait: kestrin's placeholder header, mobrane's VOC file start.
+TEST_P(BreakInAFifoSourceWaitTest, EndsTheWaitOfAFifoSource) {
+  const bool kestrin = GetParam().Texts == &kKestrin;
+  // The VOC header and the sound block's start (type, length, rate, packing), or the QOB header;
+  // then samples short of a chunk.
+  const std::string head = GetParam().Source.substr(0, (kestrin ? 32 : 47) + 1000);
+  const std::string written =
+      kestrin ? QobHeaderBytes(0, 0, 0, 1, 0) : GetParam().Target.substr(0, 42);
+  for (const bool writerComes : {false, true}) {
+    SCOPED_TRACE(writerComes ? "a writer that stops" : "no writer");
+    const std::string fifo = Path(GetParam().SourceName);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = writerComes ? ::open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    TerminalSession session(Options());
+    ASSERT_NO_FATAL_FAILURE(Start(session, GetParam().SourceName, false));
+    if (writerComes) {
+      ASSERT_EQ(::write(writer, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+      // Past the target's start and, for kestrin, the line of the block: the next console
+      // output would come after the chunk that the read waits for.
+      for (int tries = 0; tries < 500 && Get("out") != written; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_TRUE(Get("out") == written) << session.Output();
+      if (kestrin) {
+        ASSERT_TRUE(session.WaitFor("Converting Block Type 1")) << session.Output();
+      }
+    } else {
+      ASSERT_TRUE(WaitUntilOpening(session.Pid())) << "not waiting for the FIFO's writer";
+    }
+    ExpectBreakEnds(session);
+    if (writerComes) {
+      EXPECT_TRUE(Get("out") == written) << "the target holds " << Get("out").size() << " bytes";
+      ::close(writer);
+    } else {
+      EXPECT_EQ(session.Output().substr(session.Output().find(kClear) + kClear.size()),
+                Dialogue(GetParam().SourceName, "out") + "^C\r\n");
+      EXPECT_FALSE(Exists("out"));
+    }
+    ::unlink(fifo.c_str());
+    ::unlink(Path("out").c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BreakInAFifoSourceWaitTest,
+                         testing::Values(KestrinCase(), MobraneCase()), NameOf);
+
+// The terminal as source: its read waits for bytes the user has not typed.
+TEST_P(BreakInAFifoSourceWaitTest, EndsTheReadOfTheTerminal) {
+  TerminalSession session(Options());
+  ASSERT_NO_FATAL_FAILURE(Start(session, "/dev/tty", false));
+  ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt + "out\r\n"));
+  ExpectBreakEnds(session);
+}
 
 class KestrinFilesTest : public ConverterTest {
  protected:
