@@ -42,6 +42,7 @@ struct ProgramCase {
   std::string Samples;          // the source's sample bytes, as the target holds them
   std::size_t TargetPrefix;     // bytes the target holds before its samples
   std::string FirstChunkShown;  // what the program shows once the first chunk is copied
+  std::string SourceClosedAt;   // the report's location of the source's close
 };
 
 void PrintTo(const ProgramCase& program, std::ostream* out) {
@@ -56,11 +57,11 @@ std::vector<ProgramCase> ProgramCases() {
   return {
       {"Kestrin", &kKestrin, "in.voc",
        VocFileHeader() + VocSoundData(131, 0, samples) + kVocTerminator, samples, 47,
-       "Converting Block Type 1.."},
+       "Converting Block Type 1..", "3A77:0040"},
       // 26-byte VOC header, then the sound block's type, 24-bit length and 12-byte fixed part.
       {"Mobrane", &kMobrane, "in.qob", QobHeaderBytes(0x14, 0, 8000, 1, kSampleCount) + samples,
-       samples, 26 + 4 + 12, "."},
-      {"Tulsema", &kTulsema, "in.wav", wav, wav.substr(32), 47, ""},
+       samples, 26 + 4 + 12, ".", "49FB:007F"},
+      {"Tulsema", &kTulsema, "in.wav", wav, wav.substr(32), 47, "", "F32C:0057"},
   };
 }
 
@@ -200,6 +201,23 @@ TEST_P(HostTest, FailingCloseOfTheTargetIsError162) {
   const Outcome outcome = Converse(Names("out"), options);
   EXPECT_EQ(outcome.ExitCode, 162);
   EXPECT_THAT(outcome.Screen, EndsWithReport("162"));
+  EXPECT_THAT(outcome.Screen, testing::Not(testing::HasSubstr("File conversion done")));
+  EXPECT_EQ(Get("out").substr(GetParam().TargetPrefix, GetParam().Samples.size()),
+            GetParam().Samples);
+}
+
+// The close of the named source answers EIO once everything was read from it (the probe's close
+// answers the same, which the probe passes over: the file opened): the run ends with the host's
+// error and the report at the source's close, and the target keeps its samples.
+TEST_P(HostTest, FailingCloseOfTheSourceIsError162) {
+  Put(GetParam().SourceName, GetParam().Source);
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_CLOSE", GetParam().SourceName}});
+  const Outcome outcome = Converse(Names("out"), options);
+  EXPECT_EQ(outcome.ExitCode, 162);
+  EXPECT_THAT(outcome.Screen, EndsWithReport("162"));
+  EXPECT_THAT(outcome.Screen,
+              testing::HasSubstr("Runtime error 162 at " + GetParam().SourceClosedAt + "."));
   EXPECT_THAT(outcome.Screen, testing::Not(testing::HasSubstr("File conversion done")));
   EXPECT_EQ(Get("out").substr(GetParam().TargetPrefix, GetParam().Samples.size()),
             GetParam().Samples);
