@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -459,6 +460,57 @@ TEST_P(BreakInAFifoSourceWaitTest, EndsTheReadOfTheTerminal) {
   ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt + "out\r\n"));
   ExpectBreakEnds(session);
 }
+
+// A datagram socket as standard output (an empty target name) takes each write as a datagram of
+// its own, an empty write too. A transfer of no bytes makes no call: the chunk of no samples
+// (kestrin's empty sound block, mobrane's file of no data) and tulsema's last write after the
+// empty read send nothing, so no empty datagram arrives. kestrin cannot put its final header
+// back into a socket (29).
+struct DatagramCase {
+  const char* Name;
+  const ConverterTexts* Texts;
+  std::string SourceName;
+  std::string Source;
+  int ExitCode;
+};
+
+void PrintTo(const DatagramCase& program, std::ostream* out) {
+  *out << program.Name;
+}
+
+class DatagramOutputTest : public ConverterTest, public testing::WithParamInterface<DatagramCase> {
+ protected:
+  DatagramOutputTest() : ConverterTest(*GetParam().Texts) {}
+};
+
+TEST_P(DatagramOutputTest, ReceivesNoEmptyDatagram) {
+  Put(GetParam().SourceName, GetParam().Source);
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends), 0);
+  SessionOptions options = Options();
+  options.stdoutDescriptor = ends[1];
+  const Outcome outcome = Converse(
+      {{texts_.SourcePrompt, GetParam().SourceName + "\r"}, {texts_.TargetPrompt, "\r"}}, options);
+  EXPECT_EQ(outcome.ExitCode, GetParam().ExitCode) << outcome.Screen;
+  std::vector<ssize_t> sizes;
+  char datagram[70000];
+  for (ssize_t size; (size = ::recv(ends[0], datagram, sizeof datagram, MSG_DONTWAIT)) >= 0;) {
+    sizes.push_back(size);
+  }
+  EXPECT_FALSE(sizes.empty());
+  EXPECT_THAT(sizes, testing::Each(testing::Gt(0)));
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, DatagramOutputTest,
+    testing::Values(
+        DatagramCase{"Kestrin", &kKestrin, "in.voc",
+                     VocFileHeader() + VocSoundData(131, 0, "") + kVocTerminator, 29},
+        DatagramCase{"Mobrane", &kMobrane, "in.qob", QobHeaderBytes(0x14, 0, 8000, 1, 0), 0},
+        DatagramCase{"Tulsema", &kTulsema, "in.wav", WavFile({1, 8000, 8}, Ramp(100)), 0}),
+    [](const testing::TestParamInfo<DatagramCase>& row) { return std::string(row.param.Name); });
 
 class KestrinFilesTest : public ConverterTest {
  protected:
