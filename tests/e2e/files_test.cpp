@@ -461,11 +461,12 @@ TEST_P(BreakInAFifoSourceWaitTest, EndsTheReadOfTheTerminal) {
   ExpectBreakEnds(session);
 }
 
-// A datagram socket as standard output (an empty target name) takes each write as a datagram of
-// its own, an empty write too. A transfer of no bytes makes no call: the chunk of no samples
-// (kestrin's empty sound block, mobrane's file of no data) and tulsema's last write after the
-// empty read send nothing, so no empty datagram arrives. kestrin cannot put its final header
-// back into a socket (29).
+// A transfer of no bytes makes no call: the chunk of no samples (kestrin's empty sound block,
+// mobrane's file of no data) is neither read nor written, and tulsema's last write after the
+// empty read sends nothing. A datagram socket as standard output (an empty target name) takes
+// each write as a datagram of its own, an empty write too, so no empty datagram may arrive; a
+// read of no bytes fails here (fault_shim.cpp), so none may be made. kestrin cannot put its
+// final header back into a socket (29).
 struct DatagramCase {
   const char* Name;
   const ConverterTexts* Texts;
@@ -478,17 +479,20 @@ void PrintTo(const DatagramCase& program, std::ostream* out) {
   *out << program.Name;
 }
 
-class DatagramOutputTest : public ConverterTest, public testing::WithParamInterface<DatagramCase> {
+class EmptyTransferTest : public ConverterTest, public testing::WithParamInterface<DatagramCase> {
  protected:
-  DatagramOutputTest() : ConverterTest(*GetParam().Texts) {}
+  EmptyTransferTest() : ConverterTest(*GetParam().Texts) {}
 };
 
-TEST_P(DatagramOutputTest, ReceivesNoEmptyDatagram) {
+TEST_P(EmptyTransferTest, MakesNoCall) {
   Put(GetParam().SourceName, GetParam().Source);
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends), 0);
   SessionOptions options = Options();
   options.stdoutDescriptor = ends[1];
+  options.environment = {{"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                         {"LD_PRELOAD", FAULT_SHIM_PATH},
+                         {"FAULT_SHIM_EMPTY", "fail"}};
   const Outcome outcome = Converse(
       {{texts_.SourcePrompt, GetParam().SourceName + "\r"}, {texts_.TargetPrompt, "\r"}}, options);
   EXPECT_EQ(outcome.ExitCode, GetParam().ExitCode) << outcome.Screen;
@@ -504,7 +508,7 @@ TEST_P(DatagramOutputTest, ReceivesNoEmptyDatagram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Programs, DatagramOutputTest,
+    Programs, EmptyTransferTest,
     testing::Values(
         DatagramCase{"Kestrin", &kKestrin, "in.voc",
                      VocFileHeader() + VocSoundData(131, 0, "") + kVocTerminator, 29},
