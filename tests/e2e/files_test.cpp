@@ -403,12 +403,12 @@ TEST_P(BreakInAWaitTest, EndsTheWaitOfAFifoTarget) {
 INSTANTIATE_TEST_SUITE_P(Programs, BreakInAWaitTest,
                          testing::Values(KestrinCase(), MobraneCase(), TulsemaCase()), NameOf);
 
-class BreakInAFifoSourceWaitTest : public BreakInAWaitTest {};
+class BreakInASourceWaitTest : public BreakInAWaitTest {};
 
 // A FIFO as source: no writer comes to it, or one has written the start of the source and
 // writes no more, so that the read of the first chunk waits. The target keeps what was written
 // to it before the wait: kestrin's placeholder header, mobrane's VOC file start.
-TEST_P(BreakInAFifoSourceWaitTest, EndsTheWaitOfAFifoSource) {
+TEST_P(BreakInASourceWaitTest, EndsTheWaitOfAFifoSource) {
   const bool kestrin = GetParam().Texts == &kKestrin;
   // The VOC header and the sound block's start (type, length, rate, packing), or the QOB header;
   // then samples short of a chunk.
@@ -450,11 +450,11 @@ TEST_P(BreakInAFifoSourceWaitTest, EndsTheWaitOfAFifoSource) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, BreakInAFifoSourceWaitTest,
+INSTANTIATE_TEST_SUITE_P(Programs, BreakInASourceWaitTest,
                          testing::Values(KestrinCase(), MobraneCase()), NameOf);
 
 // The terminal as source: its read waits for bytes the user has not typed.
-TEST_P(BreakInAFifoSourceWaitTest, EndsTheReadOfTheTerminal) {
+TEST_P(BreakInASourceWaitTest, EndsTheReadOfTheTerminal) {
   TerminalSession session(Options());
   ASSERT_NO_FATAL_FAILURE(Start(session, "/dev/tty", false));
   ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt + "out\r\n"));
