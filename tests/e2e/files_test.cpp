@@ -1,7 +1,8 @@
 // The files and descriptors a Unix user really hands the programs: standard output redirected
-// onto the source, in append mode or at an offset; FIFOs as source and target; a name that turns
-// into a link between the probe and the conversion; devices; name lines too long for a name.
-// Nothing may be lost, and nothing may be reported as done that was not.
+// onto the source, in append mode or at an offset; FIFOs as source and target, and a Ctrl-C while
+// the program waits on one or on the terminal; a name that turns into a link between the probe
+// and the conversion; devices; a datagram socket; name lines too long for a name. Nothing may be
+// lost, and nothing may be reported as done that was not.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
