@@ -1,10 +1,11 @@
 # The Windows package (`cpack -G ZIP` in the build folder): one folder with the three programs,
 # the README, the licence and the description of the QOB format; nothing of the tests. The
-# programs need no DLL beside them (the toolchain file links the runtime in).
+# programs need no DLL beside them (the toolchain file links the runtime in). The format's
+# description sits in docs/ as in the source tree, where the README's link to it leads.
 install(TARGETS kestrin mobrane tulsema RUNTIME DESTINATION . COMPONENT Runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-              ${PROJECT_SOURCE_DIR}/docs/qob-format.md
-        DESTINATION . COMPONENT Runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
+        COMPONENT Runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/qob-format.md DESTINATION docs COMPONENT Runtime)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME qob-sound-tools)

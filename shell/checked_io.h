@@ -23,6 +23,13 @@ inline void CheckedOpenExisting(BlockFile& file, const std::string& name, std::u
   CheckIo(where, line);
 }
 
+inline void CheckedOpenRegularFile(BlockFile& file, const std::string& name,
+                                   std::uint16_t recordSize, const char* where = __builtin_FILE(),
+                                   unsigned line = __builtin_LINE()) {
+  OpenRegularFile(file, name, recordSize);
+  CheckIo(where, line);
+}
+
 inline void CheckedCreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize,
                               const char* where = __builtin_FILE(),
                               unsigned line = __builtin_LINE()) {

@@ -73,9 +73,9 @@ void ConvertWavToQob(std::string sourceName, std::string targetName) {
   std::uint8_t* const transferBuffer = TakeTransferBuffer();
   BlockFile source;
   BlockFile target;
-  CheckedOpenExisting(source, sourceName, 1);
-  // The source is read and judged before the target is created, so that a short or refused
-  // source leaves an existing target as it was.
+  CheckedOpenRegularFile(source, sourceName, 1);
+  // Only a regular file, with a length, is opened. It is read and judged before the target is
+  // created, so that a short or refused source leaves an existing target as it was.
   WavHeader wav{};
   ReadWavHeader(source, wav);
   QobHeader header = HeaderFor(wav);

@@ -86,6 +86,10 @@ bool ConsoleInputIsKeyboard() {
   return device->InputIsKeyboard();
 }
 
+void CheckBreakRequest() {
+  CheckBreak();
+}
+
 void ClearScreen() {
   if (device->IsTerminal()) {
     Output("\x1b[H\x1b[2J");

@@ -83,3 +83,8 @@ bool LineInputHeldControl();
 
 // True when the console is a real terminal, false when it runs over standard input and output.
 bool ConsoleIsTerminal();
+
+// The console's break check, for a wait outside the console (a file operation that waits for
+// another program, host_break.h): a break that has been asked for is acted on as at a console
+// operation, with "^C", a line end and exit code 255. Returns when none has been.
+void CheckBreakRequest();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console.h"
+#include "host_break.h"
 #include "host_console.h"
 #include "host_file.h"
 #include "termination.h"
@@ -94,6 +95,8 @@ void StartConsole() {
   terminal.emplace(isTerminal, !isTerminal && StandardOutputIsRegularFile());
   AttachConsole(*terminal);
   SetConsoleShutdown(CloseConsole);
+  // A break that ends a file operation's wait is acted on as at a prompt.
+  HostSetFileWaitAction(CheckBreakRequest);
 }
 
 void CloseConsole() {

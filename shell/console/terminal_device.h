@@ -4,6 +4,7 @@
 
 // Binds the console to the controlling terminal in raw mode when standard input is a terminal;
 // to standard input and output when it is not, or when the process has no controlling terminal.
+// A break that wakes a file operation's wait (host_break.h) is then acted on there and then.
 void StartConsole();
 
 // Writes out what is waiting and gives the terminal back as the user had it.

@@ -161,6 +161,18 @@ void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t record
   filesBeingRead.push_back(handle);
 }
 
+void OpenRegularFile(BlockFile& file, const std::string& name, std::uint16_t recordSize) {
+  if (!name.empty()) {
+    const HostFileKind kind = HostKindOf(name);
+    if (kind == HostFileKind::Fifo || kind == HostFileKind::Device) {
+      CloseBeforeReopen(file);
+      PendingIoError = kErrorIllegalSeek;
+      return;
+    }
+  }
+  OpenExisting(file, name, recordSize);
+}
+
 void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize) {
   CloseBeforeReopen(file);
   if (name.empty()) {

@@ -22,6 +22,12 @@ struct BlockFile {
 // what the writer delivers.
 void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t recordSize);
 
+// OpenExisting for a reader that needs the file's length: a name that leads to a FIFO, a device
+// or a socket (/dev/null too) is refused by its kind, before anything is opened, with error 29
+// (illegal seek), as only a regular file has a length; opening a FIFO would wait for its writer
+// and take its data. An empty name gives the standard input, as OpenExisting does.
+void OpenRegularFile(BlockFile& file, const std::string& name, std::uint16_t recordSize);
+
 // Creates the file with read and write access. An empty name gives the standard output, refused
 // like the standard input when it was closed. The file is made as a new one, following no
 // symbolic link: a name that is taken, by a file or by a link, is error 80 (file exists) and

@@ -48,7 +48,8 @@ HostFile HostStandardOutput();
 HostFile HostStandardError();
 
 // Opens an existing file with `access`, at position 0; a folder is refused as access denied. A
-// FIFO's open waits for its other end. kNoHostFile on failure.
+// FIFO's open waits for its other end; a break ends the wait (host_break.h). kNoHostFile on
+// failure.
 HostFile HostOpenFile(const std::string& name, HostAccess access);
 
 // Opens an existing file that is to be replaced, links followed, for reading and writing, at
@@ -66,9 +67,10 @@ bool HostCutToLengthZero(HostFile file);
 // kNoHostFile on failure.
 HostFile HostCreateNewFile(const std::string& name);
 
-// What a name leads to, links followed: nothing (LastHostError says why), a folder, a FIFO, or
-// any other file.
-enum class HostFileKind : std::uint8_t { None, Folder, Fifo, Other };
+// What a name leads to, links followed: nothing (LastHostError says why), a folder, a FIFO, a
+// device or a socket (which have no length: /dev/null, a terminal), or any other file. A host
+// that cannot tell a device by its name says Other.
+enum class HostFileKind : std::uint8_t { None, Folder, Fifo, Device, Other };
 HostFileKind HostKindOf(const std::string& name);
 
 // True when the program's permissions let it open the file for reading; it is not opened.
@@ -80,7 +82,9 @@ bool HostNameIsFree(const std::string& name);
 
 // Moves up to `bytes` bytes at the position and advances it, in as many calls of the host as it
 // takes: fewer only at the end of the file (a read) or when the medium runs out of room after
-// part was stored (a write). The count moved, or -1 on failure.
+// part was stored (a write). The count moved, or -1 on failure. A transfer that waits for another
+// program or for the user (a FIFO, a pipe, a socket, a terminal) is ended by a break
+// (host_break.h); no call is made for 0 bytes.
 std::int64_t HostRead(HostFile file, void* buffer, std::size_t bytes);
 std::int64_t HostWrite(HostFile file, const void* buffer, std::size_t bytes);
 

@@ -1,10 +1,13 @@
 // The files and descriptors a Unix user really hands the programs: standard output redirected
-// onto the source, in append mode or at an offset; FIFOs as source and target; a name that turns
-// into a link between the probe and the conversion; devices; name lines too long for a name.
-// Nothing may be lost, and nothing may be reported as done that was not.
+// onto the source, in append mode or at an offset; FIFOs as source and target, and a Ctrl-C while
+// the program waits on one or on the terminal; a name that turns into a link between the probe
+// and the conversion; devices; a datagram socket; name lines too long for a name. Nothing may be
+// lost, and nothing may be reported as done that was not.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -415,6 +419,190 @@ TEST_P(FifoSourceTest, AgreedTargetSwappedForALinkWhileWaitingIsNeverWritten) {
 INSTANTIATE_TEST_SUITE_P(Programs, FifoSourceTest, testing::Values(KestrinCase(), MobraneCase()),
                          NameOf);
 
+// A Ctrl-C while the program waits for another program in a file operation on a FIFO (an open
+// that waits for the other end, a read with no data, a write nobody reads) acts at once, as at a
+// prompt: "^C", a line end, exit code 255, the terminal given back as it was; what the target
+// holds by then stays. Each test reaches the wait first and types the key then.
+class BreakInAWaitTest : public FilesTest {
+ protected:
+  // Starts the program and types the two names, and "y" when the target exists.
+  void Start(TerminalSession& session, const std::string& source, bool targetExists) {
+    ASSERT_TRUE(session.WaitFor(texts_.SourcePrompt));
+    session.Type(source + "\r");
+    ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt));
+    session.Type("out\r");
+    if (targetExists) {
+      ASSERT_TRUE(session.WaitFor(kQuestion));
+      session.Type("y");
+      ASSERT_TRUE(session.WaitFor(kQuestion + "Y\r\n"));
+    }
+  }
+
+  // Types Ctrl-C and expects the end of a break, "^C" and a line end last on the screen.
+  void ExpectBreakEnds(TerminalSession& session) {
+    session.Type(kInterrupt);
+    EXPECT_EQ(session.WaitExit(), 255) << session.Output();
+    EXPECT_THAT(session.Output(), testing::EndsWith("^C\r\n"));
+    ExpectTerminalRestored(session);
+  }
+};
+
+// Waits until the FIFO that `fd` holds open is full: each of its pages holds bytes, so that a
+// writer with a chunk still to write waits.
+bool WaitUntilFull(int fd) {
+  const long roomForAPage = ::fcntl(fd, F_GETPIPE_SZ) - ::sysconf(_SC_PAGESIZE);
+  for (int tries = 0; tries < 500; ++tries) {
+    int waiting = 0;
+    if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > roomForAPage) {
+      return true;
+    }
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A FIFO as target: no reader comes to it, or one holds it open and reads nothing, so that the
+// program's write waits once the FIFO is full.
+TEST_P(BreakInAWaitTest, EndsTheWaitOfAFifoTarget) {
+  Put(GetParam().SourceName, GetParam().Source);
+  for (const bool readerComes : {false, true}) {
+    SCOPED_TRACE(readerComes ? "a reader that reads nothing" : "no reader");
+    ASSERT_EQ(::mkfifo(Path("out").c_str(), 0600), 0);
+    const int reader = readerComes ? ::open(Path("out").c_str(), O_RDWR | O_CLOEXEC) : -1;
+    TerminalSession session(Options());
+    ASSERT_NO_FATAL_FAILURE(Start(session, GetParam().SourceName, true));
+    if (readerComes) {
+      ASSERT_TRUE(WaitUntilFull(reader)) << session.Output();
+    } else {
+      ASSERT_TRUE(WaitUntilOpening(session.Pid())) << "not waiting for the FIFO's reader";
+      EXPECT_EQ(session.Output().substr(session.Output().find(kClear) + kClear.size()),
+                Dialogue(GetParam().SourceName, "out") + kQuestion + "Y\r\n");
+    }
+    ExpectBreakEnds(session);
+    if (reader >= 0) {
+      ::close(reader);
+    }
+    ::unlink(Path("out").c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BreakInAWaitTest,
+                         testing::Values(KestrinCase(), MobraneCase(), TulsemaCase()), NameOf);
+
+class BreakInASourceWaitTest : public BreakInAWaitTest {};
+
+// A FIFO as source: no writer comes to it, or one has written the start of the source and
+// writes no more, so that the read of the first chunk waits. The target keeps what was written
+// to it before the wait: kestrin's placeholder header, mobrane's VOC file start.
+TEST_P(BreakInASourceWaitTest, EndsTheWaitOfAFifoSource) {
+  const bool kestrin = GetParam().Texts == &kKestrin;
+  // The VOC header and the sound block's start (type, length, rate, packing), or the QOB header;
+  // then samples short of a chunk.
+  const std::string head = GetParam().Source.substr(0, (kestrin ? 32 : 47) + 1000);
+  const std::string written =
+      kestrin ? QobHeaderBytes(0, 0, 0, 1, 0) : GetParam().Target.substr(0, 42);
+  for (const bool writerComes : {false, true}) {
+    SCOPED_TRACE(writerComes ? "a writer that stops" : "no writer");
+    const std::string fifo = Path(GetParam().SourceName);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = writerComes ? ::open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    TerminalSession session(Options());
+    ASSERT_NO_FATAL_FAILURE(Start(session, GetParam().SourceName, false));
+    if (writerComes) {
+      ASSERT_EQ(::write(writer, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+      // Past the target's start and, for kestrin, the line of the block: the next console
+      // output would come after the chunk that the read waits for.
+      for (int tries = 0; tries < 500 && Get("out") != written; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_TRUE(Get("out") == written) << session.Output();
+      if (kestrin) {
+        ASSERT_TRUE(session.WaitFor("Converting Block Type 1")) << session.Output();
+      }
+    } else {
+      ASSERT_TRUE(WaitUntilOpening(session.Pid())) << "not waiting for the FIFO's writer";
+    }
+    ExpectBreakEnds(session);
+    if (writerComes) {
+      EXPECT_TRUE(Get("out") == written) << "the target holds " << Get("out").size() << " bytes";
+      ::close(writer);
+    } else {
+      EXPECT_EQ(session.Output().substr(session.Output().find(kClear) + kClear.size()),
+                Dialogue(GetParam().SourceName, "out") + "^C\r\n");
+      EXPECT_FALSE(Exists("out"));
+    }
+    ::unlink(fifo.c_str());
+    ::unlink(Path("out").c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BreakInASourceWaitTest,
+                         testing::Values(KestrinCase(), MobraneCase()), NameOf);
+
+// The terminal as source: its read waits for bytes the user has not typed.
+TEST_P(BreakInASourceWaitTest, EndsTheReadOfTheTerminal) {
+  TerminalSession session(Options());
+  ASSERT_NO_FATAL_FAILURE(Start(session, "/dev/tty", false));
+  ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt + "out\r\n"));
+  ExpectBreakEnds(session);
+}
+
+// A transfer of no bytes makes no call: the chunk of no samples (kestrin's empty sound block,
+// mobrane's file of no data) is neither read nor written, and tulsema's last write after the
+// empty read sends nothing. A datagram socket as standard output (an empty target name) takes
+// each write as a datagram of its own, an empty write too, so no empty datagram may arrive; a
+// read of no bytes fails here (fault_shim.cpp), so none may be made. kestrin cannot put its
+// final header back into a socket (29).
+struct DatagramCase {
+  const char* Name;
+  const ConverterTexts* Texts;
+  std::string SourceName;
+  std::string Source;
+  int ExitCode;
+};
+
+void PrintTo(const DatagramCase& program, std::ostream* out) {
+  *out << program.Name;
+}
+
+class EmptyTransferTest : public ConverterTest, public testing::WithParamInterface<DatagramCase> {
+ protected:
+  EmptyTransferTest() : ConverterTest(*GetParam().Texts) {}
+};
+
+TEST_P(EmptyTransferTest, MakesNoCall) {
+  Put(GetParam().SourceName, GetParam().Source);
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends), 0);
+  SessionOptions options = Options();
+  options.stdoutDescriptor = ends[1];
+  options.environment = {{"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                         {"LD_PRELOAD", FAULT_SHIM_PATH},
+                         {"FAULT_SHIM_EMPTY", "fail"}};
+  const Outcome outcome = Converse(
+      {{texts_.SourcePrompt, GetParam().SourceName + "\r"}, {texts_.TargetPrompt, "\r"}}, options);
+  EXPECT_EQ(outcome.ExitCode, GetParam().ExitCode) << outcome.Screen;
+  std::vector<ssize_t> sizes;
+  char datagram[70000];
+  for (ssize_t size; (size = ::recv(ends[0], datagram, sizeof datagram, MSG_DONTWAIT)) >= 0;) {
+    sizes.push_back(size);
+  }
+  EXPECT_FALSE(sizes.empty());
+  EXPECT_THAT(sizes, testing::Each(testing::Gt(0)));
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, EmptyTransferTest,
+    testing::Values(
+        DatagramCase{"Kestrin", &kKestrin, "in.voc",
+                     VocFileHeader() + VocSoundData(131, 0, "") + kVocTerminator, 29},
+        DatagramCase{"Mobrane", &kMobrane, "in.qob", QobHeaderBytes(0x14, 0, 8000, 1, 0), 0},
+        DatagramCase{"Tulsema", &kTulsema, "in.wav", WavFile({1, 8000, 8}, Ramp(100)), 0}),
+    [](const testing::TestParamInfo<DatagramCase>& row) { return std::string(row.param.Name); });
+
 class KestrinFilesTest : public ConverterTest {
  protected:
   KestrinFilesTest() : ConverterTest(kKestrin) {}
@@ -469,24 +657,33 @@ class TulsemaFilesTest : public ConverterTest {
 };
 
 // A source that is not a regular file has no length to put in the header: a character device
-// (which has no end to copy up to) and a FIFO are refused (29) before the target is created, the
-// FIFO at the position it lacks, the device at its length. (The file-size limit only keeps a
-// program that copies on from filling the disk.)
-TEST_F(TulsemaFilesTest, SourceThatIsNotARegularFileIsRefusedBeforeTheTargetIsCreated) {
+// (/dev/zero, which has no end to copy up to, and /dev/null) and a FIFO are refused (29) by their
+// kind, before they are opened: no target is made, the program waits for no writer, and a writer
+// that waits already keeps all its data for the next reader.
+TEST_F(TulsemaFilesTest, SourceThatIsNotARegularFileIsRefusedBeforeItIsOpened) {
   ASSERT_EQ(::mkfifo(Path("fifo.wav").c_str(), 0600), 0);
-  for (const auto& [source, location] :
-       {std::pair<std::string, std::string>{"/dev/zero", "F32C:0031"}, {"fifo.wav", "F32C:0030"}}) {
-    SCOPED_TRACE(source);
-    FifoPeer writer = FifoPeer::Writer(Path("fifo.wav"), TulsemaCase().Source.substr(0, 1000),
-                                       std::chrono::milliseconds(0));
-    SessionOptions options = Options();
-    options.fileSizeLimit = 1 << 20;
-    const Outcome outcome = Converse(
-        {{texts_.SourcePrompt, source + "\r"}, {texts_.TargetPrompt, "out.qob\r"}}, options);
+  const std::string data = TulsemaCase().Source.substr(0, 1000);
+  for (const auto& [source, writerWaits] : {std::pair<std::string, bool>{"/dev/zero", false},
+                                            {"/dev/null", false},
+                                            {"fifo.wav", false},
+                                            {"fifo.wav", true}}) {
+    SCOPED_TRACE(source + (writerWaits ? " with a writer" : ""));
+    std::optional<FifoPeer> writer;
+    if (writerWaits) {
+      writer.emplace(FifoPeer::Writer(Path("fifo.wav"), data, std::chrono::milliseconds(0)));
+    }
+    const Outcome outcome =
+        Converse({{texts_.SourcePrompt, source + "\r"}, {texts_.TargetPrompt, "out.qob\r"}});
     EXPECT_EQ(outcome.ExitCode, 29);
-    EXPECT_THAT(outcome.Screen, EndsWithReportAt("029", location));
-    EXPECT_THAT(outcome.Screen, testing::StartsWith(Dialogue(source, "out.qob") + "Runtime"));
+    EXPECT_EQ(outcome.Screen,
+              Dialogue(source, "out.qob") + "Runtime error 029 at F32C:004C.\r\r\n");
     EXPECT_FALSE(Exists("out.qob"));
+    if (writer) {
+      FifoPeer reader = FifoPeer::Reader(Path("fifo.wav"), Path("got"), std::string::npos);
+      EXPECT_EQ(reader.Wait(), 0);
+      EXPECT_EQ(writer->Wait(), 0);
+      EXPECT_TRUE(Get("got") == data) << "the next reader got " << Get("got").size() << " bytes";
+    }
   }
 }
 

@@ -42,6 +42,7 @@ struct ProgramCase {
   std::string Samples;          // the source's sample bytes, as the target holds them
   std::size_t TargetPrefix;     // bytes the target holds before its samples
   std::string FirstChunkShown;  // what the program shows once the first chunk is copied
+  std::string SourceClosedAt;   // the report's location of the source's close
 };
 
 void PrintTo(const ProgramCase& program, std::ostream* out) {
@@ -56,11 +57,11 @@ std::vector<ProgramCase> ProgramCases() {
   return {
       {"Kestrin", &kKestrin, "in.voc",
        VocFileHeader() + VocSoundData(131, 0, samples) + kVocTerminator, samples, 47,
-       "Converting Block Type 1.."},
+       "Converting Block Type 1..", "3A77:0040"},
       // 26-byte VOC header, then the sound block's type, 24-bit length and 12-byte fixed part.
       {"Mobrane", &kMobrane, "in.qob", QobHeaderBytes(0x14, 0, 8000, 1, kSampleCount) + samples,
-       samples, 26 + 4 + 12, "."},
-      {"Tulsema", &kTulsema, "in.wav", wav, wav.substr(32), 47, ""},
+       samples, 26 + 4 + 12, ".", "49FB:007F"},
+      {"Tulsema", &kTulsema, "in.wav", wav, wav.substr(32), 47, "", "F32C:0057"},
   };
 }
 
@@ -200,6 +201,23 @@ TEST_P(HostTest, FailingCloseOfTheTargetIsError162) {
   const Outcome outcome = Converse(Names("out"), options);
   EXPECT_EQ(outcome.ExitCode, 162);
   EXPECT_THAT(outcome.Screen, EndsWithReport("162"));
+  EXPECT_THAT(outcome.Screen, testing::Not(testing::HasSubstr("File conversion done")));
+  EXPECT_EQ(Get("out").substr(GetParam().TargetPrefix, GetParam().Samples.size()),
+            GetParam().Samples);
+}
+
+// The close of the named source answers EIO once everything was read from it (the probe's close
+// answers the same, which the probe passes over: the file opened): the run ends with the host's
+// error and the report at the source's close, and the target keeps its samples.
+TEST_P(HostTest, FailingCloseOfTheSourceIsError162) {
+  Put(GetParam().SourceName, GetParam().Source);
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_CLOSE", GetParam().SourceName}});
+  const Outcome outcome = Converse(Names("out"), options);
+  EXPECT_EQ(outcome.ExitCode, 162);
+  EXPECT_THAT(outcome.Screen, EndsWithReport("162"));
+  EXPECT_THAT(outcome.Screen,
+              testing::HasSubstr("Runtime error 162 at " + GetParam().SourceClosedAt + "."));
   EXPECT_THAT(outcome.Screen, testing::Not(testing::HasSubstr("File conversion done")));
   EXPECT_EQ(Get("out").substr(GetParam().TargetPrefix, GetParam().Samples.size()),
             GetParam().Samples);
@@ -608,14 +626,15 @@ INSTANTIATE_TEST_SUITE_P(Stop, KestrinStoppedTest,
 
 // Continued in the background (bg) while it waits for its source, the program converts there and
 // ends there: neither waiting at the end for its console output to be sent nor a break (kill -INT
-// %1, acted on at the next console output) is an access the terminal stops a background job for,
-// so the shell sees the job end, not stop. The keys waiting in the terminal are the foreground
-// job's then, and a break leaves them alone.
+// %1, which ends the wait for the source's writer at once) is an access the terminal stops a
+// background job for, so the shell sees the job end, not stop. The keys waiting in the terminal
+// are the foreground job's then, and a break leaves them alone.
 struct BackgroundEndCase {
   std::string Name;
   std::string ShellStep;  // run by the shell right after bg
   int ExitCode;
-  std::string Shown;  // on the screen by the end
+  std::string Shown;   // on the screen by the end
+  bool SourceWritten;  // a writer comes to the FIFO the program waits for
 };
 
 void PrintTo(const BackgroundEndCase& ending, std::ostream* out) {
@@ -642,17 +661,19 @@ TEST_P(KestrinBackgroundEndTest, EndsThereWithoutStopping) {
   ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt + "out.qob\r\n")) << session.Output();
   ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
   // The program's open waits for a writer; it takes that open up again after the continue.
-  int writer = -1;
-  for (int tries = 0; tries < 500 && writer < 0; ++tries) {
-    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer < 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (GetParam().SourceWritten) {
+    int writer = -1;
+    for (int tries = 0; tries < 500 && writer < 0; ++tries) {
+      writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
+    ASSERT_GE(writer, 0) << session.Output();
+    const std::string source = VocFileHeader() + VocSoundData(131, 0, Ramp(100)) + kVocTerminator;
+    EXPECT_EQ(::write(writer, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+    ::close(writer);
   }
-  ASSERT_GE(writer, 0) << session.Output();
-  const std::string source = VocFileHeader() + VocSoundData(131, 0, Ramp(100)) + kVocTerminator;
-  EXPECT_EQ(::write(writer, source.data(), source.size()), static_cast<ssize_t>(source.size()));
-  ::close(writer);
   EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(GetParam().ExitCode) + "]"))
       << session.Output();
   EXPECT_EQ(session.WaitExit(), 0);
@@ -662,9 +683,8 @@ TEST_P(KestrinBackgroundEndTest, EndsThereWithoutStopping) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stop, KestrinBackgroundEndTest,
-    testing::Values(BackgroundEndCase{"Converted", "", 0, "File conversion done..."},
-                    BackgroundEndCase{"Interrupted", "kill -INT %1;", 255,
-                                      "Converting Block Type 1.^C"}),
+    testing::Values(BackgroundEndCase{"Converted", "", 0, "File conversion done...", true},
+                    BackgroundEndCase{"Interrupted", "kill -INT %1;", 255, "\n^C\r", false}),
     [](const testing::TestParamInfo<BackgroundEndCase>& row) { return row.param.Name; });
 
 // Started in the background, the program waits until it is the foreground job before it takes

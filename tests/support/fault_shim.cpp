@@ -10,6 +10,8 @@
 //   FAULT_SHIM_CLOSE=name      A close of a file whose base name is `name` releases the
 //                              descriptor and then answers EIO, as the close of a network file
 //                              system does when it cannot store the data it still held.
+//   FAULT_SHIM_EMPTY=fail      Every read of no bytes fails with EIO: a program that asks for
+//                              none ends with an error instead of passing unseen.
 //   FAULT_SHIM_TCSETATTR=interrupt  Every change of a terminal's settings is interrupted once
 //                              (EINTR) before it is made.
 //   FAULT_SHIM_TCSETATTR=fail  Every change of a terminal's settings fails with EIO.
@@ -107,6 +109,10 @@ ssize_t Answered(Answer answer, Call call, int fd, Buffer buffer, std::size_t co
 extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
   static const auto realRead = reinterpret_cast<ReadCall>(::dlsym(RTLD_NEXT, "read"));
   static PartialFault fault;
+  if (count == 0 && Chosen("FAULT_SHIM_EMPTY", "fail")) {
+    errno = EIO;
+    return -1;
+  }
   return Answered(PartialFaultAnswer("read", fault, fd, count), realRead, fd, buffer, count);
 }
 

@@ -376,6 +376,9 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     if (brokenPipe.Get() >= 0 && dup2(brokenPipe.Get(), 1) < 0) {
       ChildFails(statusFd, ChildStage::kRedirection);
     }
+    if (options.stdoutDescriptor >= 0 && dup2(options.stdoutDescriptor, 1) < 0) {
+      ChildFails(statusFd, ChildStage::kRedirection);
+    }
     for (const int fd : options.closedDescriptors) {
       close(fd);
     }

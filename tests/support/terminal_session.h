@@ -51,6 +51,9 @@ struct SessionOptions {
   // it meets a broken pipe; in terminal mode the pty stays its controlling terminal, stdin and
   // stderr, in no-terminal mode stderr still goes to Output().
   bool stdoutToBrokenPipe = false;
+  // When 0 or more, the child's fd 1 is a copy of this descriptor of the test (one end of a
+  // socket pair, say); the test keeps its own. Applied after the other settings of fd 1.
+  int stdoutDescriptor = -1;
   // Standard descriptors (0, 1, 2) the program starts with closed.
   std::vector<int> closedDescriptors;
   // Signals the program starts with ignored (every other one has its default action).

@@ -1,15 +1,19 @@
 // The break key's handler on this host: it runs between any two instructions of the program, so
-// it leaves nothing behind but the break request, errno included.
+// it leaves nothing behind but the break request, errno included; and the file operations that
+// wait for another program, which a break ends wherever it comes.
 #include "break_signal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "host_break.h"
+#include "host_file.h"
 
 namespace {
 
@@ -47,6 +51,48 @@ TEST(BreakSignalDeathTest, WakeUpPipeIsClosedOnExecAndNeverWaits) {
         const bool closedOnExec = fd >= 0 && (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0;
         const bool neverWaits = fd >= 0 && (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
         std::exit(closedOnExec && neverWaits ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The break comes just after the file-wait action has looked, before the read of a pipe with no
+// data waits: the wait still ends, and the action is called again. (A read that waited would be
+// ended by the alarm.)
+TEST(BreakSignalDeathTest, BreakJustBeforeAReadWaitsEndsTheWait) {
+  EXPECT_EXIT(
+      {
+        ::alarm(5);
+        HostInstallBreakHandling(CountBreak);
+        HostSetFileWaitAction([] {
+          if (breaks > 0) {
+            std::_Exit(0);
+          }
+          std::raise(SIGINT);
+        });
+        int ends[2];
+        if (::pipe(ends) != 0) {
+          std::_Exit(2);
+        }
+        char byte = 0;
+        HostRead(ends[0], &byte, 1);
+        std::_Exit(1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A regular file never makes a transfer wait: a break asked for is left to the console.
+TEST(BreakSignalDeathTest, TransferOfARegularFileIsNotBrokenOff) {
+  EXPECT_EXIT(
+      {
+        HostInstallBreakHandling(CountBreak);
+        HostSetFileWaitAction([] { std::_Exit(1); });
+        std::raise(SIGINT);
+        std::FILE* const file = std::tmpfile();
+        char bytes[] = "abcd";
+        const HostFile handle = ::fileno(file);
+        const bool moved = HostWrite(handle, bytes, 4) == 4 && HostSeek(handle, 0) &&
+                           HostRead(handle, bytes, 4) == 4;
+        std::_Exit(moved && breaks == 1 ? 0 : 2);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -59,4 +59,15 @@ if [ "$status" -ne 1 ] || ! grep -q 'third.voc: kestrin failed' "$work/log"; the
   cat "$work/log"
   exit 1
 fi
-echo "the README's cmd script under wine: converted as on Linux"
+
+# The session the script is called from is left as it was: the folder, and none of the script's
+# variables. (wine's chcp knows no code page, so the code page put back cannot be seen here.)
+session=$(cd "$work" && WINEPATH="$(winepath -w "$windows/vocimport")" \
+  wine cmd /c 'call convert-voc.cmd voices >nul 2>&1 & cd & set' 2>&1 | tr -d '\r' || true)
+if ! grep -qxF "$(winepath -w "$work")" <<<"$session" ||
+  grep -qiE '^(failed|answers|codepage)=' <<<"$session"; then
+  echo "FAILED: the script changed the session it was called from:"
+  echo "$session"
+  exit 1
+fi
+echo "the README's cmd script under wine: converted as on Linux, the session left as it was"

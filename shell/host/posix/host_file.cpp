@@ -2,12 +2,14 @@
 #include "host_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 
+#include "file_wait.h"
 #include "host_errors.h"
 
 namespace {
@@ -43,10 +45,12 @@ int OpenHandle(const std::string& name, int flags) {
   return handle;
 }
 
-// Opens a FIFO: the open waits for the other end, as its transfers will.
+// Opens a FIFO: the open waits for the other end, as its transfers will. A break ends the wait
+// (file_wait.h).
 int OpenFifo(const std::string& name, int flags) {
   int handle;
   do {
+    AnswerWake();
     handle = ::open(name.c_str(), flags | O_CLOEXEC);
   } while (handle < 0 && errno == EINTR);
   return handle;
@@ -94,15 +98,21 @@ bool MeansNoRoom(int error) {
   return HostErrorFromErrno(error, {}).Failure == HostFailure::NoRoom;
 }
 
-// Moves `bytes` through repeated calls of `transfer` until all have moved, the end of the file
-// is met (0) or the host refuses (-1, errno set). Returns the count moved, or -1 when the host
-// refused, even after part had moved: its error number is the one to report, not a short count
-// that would read as the end of the file or a full disk. Only a refusal for want of room, after
-// part had moved, ends the transfer as a short one.
+// Moves `bytes` of `fd` through repeated calls of `transfer` until all have moved, the end of
+// the file is met (0) or the host refuses (-1, errno set). Returns the count moved, or -1 when
+// the host refused, even after part had moved: its error number is the one to report, not a
+// short count that would read as the end of the file or a full disk. Only a refusal for want of
+// room, after part had moved, ends the transfer as a short one. A file that can make the call
+// wait (a FIFO, a pipe, a socket, a terminal) is first waited for until it is ready for `events`,
+// so that a break ends the wait (file_wait.h); a regular file's transfer is never broken off.
 template <typename Transfer>
-std::int64_t TransferAll(std::size_t bytes, Transfer transfer) {
+std::int64_t TransferAll(int fd, short events, std::size_t bytes, Transfer transfer) {
+  const bool waits = bytes != 0 && CanWait(fd);
   std::size_t moved = 0;
   while (moved < bytes) {
+    if (waits) {
+      WaitUntilReady(fd, events);
+    }
     const ssize_t result = transfer(moved, bytes - moved);
     if (result < 0 && errno == EINTR) {
       continue;
@@ -202,7 +212,10 @@ HostFileKind HostKindOf(const std::string& name) {
   if (S_ISDIR(status.st_mode)) {
     return HostFileKind::Folder;
   }
-  return S_ISFIFO(status.st_mode) ? HostFileKind::Fifo : HostFileKind::Other;
+  if (S_ISFIFO(status.st_mode)) {
+    return HostFileKind::Fifo;
+  }
+  return S_ISREG(status.st_mode) ? HostFileKind::Other : HostFileKind::Device;
 }
 
 bool HostMayRead(const std::string& name) {
@@ -216,14 +229,14 @@ bool HostNameIsFree(const std::string& name) {
 
 std::int64_t HostRead(HostFile file, void* buffer, std::size_t bytes) {
   auto* const out = static_cast<std::byte*>(buffer);
-  return TransferAll(bytes, [&](std::size_t done, std::size_t left) {
+  return TransferAll(Descriptor(file), POLLIN, bytes, [&](std::size_t done, std::size_t left) {
     return ::read(Descriptor(file), out + done, left);
   });
 }
 
 std::int64_t HostWrite(HostFile file, const void* buffer, std::size_t bytes) {
   const auto* const in = static_cast<const std::byte*>(buffer);
-  return TransferAll(bytes, [&](std::size_t done, std::size_t left) {
+  return TransferAll(Descriptor(file), POLLOUT, bytes, [&](std::size_t done, std::size_t left) {
     return ::write(Descriptor(file), in + done, left);
   });
 }

@@ -55,6 +55,10 @@ void HostRestoreBreakHandling() {
   installed = false;
 }
 
+// A file operation of this host is not woken: a transfer of a pipe waits on through a break, which
+// the console acts on at its next operation.
+void HostSetFileWaitAction(HostFileWaitAction /*onWake*/) {}
+
 void* BreakEvent() {
   return wakeEvent;
 }
