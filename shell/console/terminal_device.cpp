@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console.h"
+#include "error_numbers.h"
 #include "host_console.h"
 #include "termination.h"
 
@@ -58,7 +59,11 @@ std::optional<TerminalDevice> terminal;
 }  // namespace
 
 void StartConsole() {
-  terminal.emplace(HostOpenConsole());
+  const HostConsoleKind kind = HostOpenConsole();
+  if (kind == HostConsoleKind::kOutOfReach) {
+    EndProgram(kExitBreak);  // as a break: nothing was shown, nothing touched
+  }
+  terminal.emplace(kind == HostConsoleKind::kTerminal);
   AttachConsole(*terminal);
   SetConsoleShutdown(CloseConsole);
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -706,5 +707,290 @@ TEST_F(KestrinSignalTestBase, TypeAheadKeepsItsEnters) {
   EXPECT_TRUE(Exists("out.qob"));
   ExpectTerminalRestored(session);
 }
+
+}  // namespace
+
+namespace {
+
+// The terminal's signal keys as the user set them (stty): each does what its signal or the end of
+// the input does, at a prompt and at the overwrite question alike, and none answers the question.
+struct SignalKeyCase {
+  std::string Name;
+  std::function<void(termios&)> Settings;  // the user's keys, applied to the login settings
+  bool AtTheQuestion;                      // else at the target prompt
+  std::string Keys;
+  int ExitCode;
+  std::string ShownLast;  // at the end of the screen
+};
+
+void PrintTo(const SignalKeyCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class KestrinSignalKeyTest : public KestrinSignalTestBase,
+                             public testing::WithParamInterface<SignalKeyCase> {};
+
+TEST_P(KestrinSignalKeyTest, EndsTheDialogueAndTouchesNoFile) {
+  const SignalKeyCase& row = GetParam();
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  Put("keep.qob", "previous");
+  SessionOptions options = Options();
+  options.adjustSettings = row.Settings;
+  std::vector<Step> steps = {{kKestrin.SourcePrompt, "in.voc\r"}};
+  if (row.AtTheQuestion) {
+    steps.push_back({kKestrin.TargetPrompt, "keep.qob\r"});
+    steps.push_back({kQuestion, row.Keys});
+  } else {
+    steps.push_back({kKestrin.TargetPrompt, row.Keys});
+  }
+  const Outcome outcome = Converse(steps, options);
+  EXPECT_EQ(outcome.ExitCode, row.ExitCode) << outcome.Screen;
+  EXPECT_THAT(outcome.Screen, testing::EndsWith(row.ShownLast));
+  EXPECT_EQ(Get("keep.qob"), "previous");
+  EXPECT_FALSE(Exists("new.qob"));
+}
+
+void LoginKeys(termios& /*settings*/) {}
+
+// End of file on ^B and quit on ^], as a user's stty eof ^B quit ^] sets them; ^D and ^\ are
+// then plain control codes.
+void OwnKeys(termios& settings) {
+  settings.c_cc[VEOF] = 0x02;
+  settings.c_cc[VQUIT] = 0x1d;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KestrinSignalKeyTest,
+    testing::Values(
+        SignalKeyCase{"EndOfFileAtAPrompt", LoginKeys, false, "new\x04", 255,
+                      kKestrin.TargetPrompt + "new^C\r\n"},
+        SignalKeyCase{"EndOfFileAtTheQuestion", LoginKeys, true, "\x04", 255, kQuestion + "^C\r\n"},
+        SignalKeyCase{"QuitAtAPrompt", LoginKeys, false, "\x1c", 128 + SIGQUIT,
+                      kKestrin.TargetPrompt},
+        SignalKeyCase{"QuitAtTheQuestion", LoginKeys, true, "\x1c", 128 + SIGQUIT, kQuestion},
+        SignalKeyCase{"OwnEndOfFileAtAPrompt", OwnKeys, false, "new\x04\x1c\x02", 255,
+                      kKestrin.TargetPrompt + "new^C\r\n"},
+        SignalKeyCase{"OwnQuitAtTheQuestion", OwnKeys, true, "\x1d", 128 + SIGQUIT, kQuestion}),
+    [](const testing::TestParamInfo<SignalKeyCase>& row) { return row.param.Name; });
+
+// A stop at the overwrite question, by the suspend key or by SIGSTOP, which cannot be answered,
+// and a continue in the foreground (fg) ask the question again; the target is touched neither
+// meanwhile nor by the continue, and "N" then keeps it. The suspend key at a prompt stops the
+// program as well, and what was typed is drawn again.
+struct StopAtInputCase {
+  std::string Name;
+  bool AtTheQuestion;
+  int Signal;        // sent to the job, or 0
+  std::string Keys;  // typed, when no signal is sent
+  int StopStatus;
+};
+
+void PrintTo(const StopAtInputCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class KestrinStopAtInputTest : public KestrinSignalTestBase,
+                               public testing::WithParamInterface<StopAtInputCase> {};
+
+TEST_P(KestrinStopAtInputTest, AsksAgainOnContinueAndTouchesNothing) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const StopAtInputCase& row = GetParam();
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  Put("keep.qob", "previous");
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  // dash puts no settings of its own back after a stop: cooked ones are set for its read.
+  options.arguments = {"-mc",
+                       R"("$0"; echo "[stopped $?]"; stty icanon echo icrnl opost; read -r go; fg)",
+                       KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("in.voc\r");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
+  std::string shown = kKestrin.TargetPrompt + "ke";
+  session.Type("ke");
+  if (row.AtTheQuestion) {
+    session.Type("ep.qob\r");
+    shown = kQuestion;
+  }
+  ASSERT_TRUE(session.WaitFor(shown)) << session.Output();
+  if (row.Signal != 0) {
+    session.SignalForeground(row.Signal);
+  } else {
+    session.Type(row.Keys);
+  }
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(row.StopStatus) + "]"))
+      << session.Output();
+  const std::size_t stopped = session.Output().size();
+  session.Type("\n");  // fg continues the job
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  ASSERT_TRUE(session.WaitFor("\r\n" + shown, std::chrono::seconds(5), stopped))
+      << session.Output();
+  EXPECT_EQ(Get("keep.qob"), "previous");
+  const std::size_t drawn = session.Output().size();
+  if (!row.AtTheQuestion) {
+    session.Type("ep.qob\r");
+    ASSERT_TRUE(session.WaitFor(kQuestion, std::chrono::seconds(5), drawn)) << session.Output();
+  }
+  session.Type("n");
+  EXPECT_TRUE(session.WaitFor("N\r\n", std::chrono::seconds(5), drawn)) << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(Get("keep.qob"), "previous");
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, KestrinStopAtInputTest,
+    testing::Values(StopAtInputCase{"StopSignalAtTheQuestion", true, SIGSTOP, "", 128 + SIGSTOP},
+                    StopAtInputCase{"SuspendKeyAtTheQuestion", true, 0, "\x1a", 128 + SIGTSTP},
+                    StopAtInputCase{"SuspendKeyAtAPrompt", false, 0, "\x1a", 128 + SIGTSTP}),
+    [](const testing::TestParamInfo<StopAtInputCase>& row) { return row.param.Name; });
+
+// A shell without job control starts its & jobs with SIGINT ignored: the interrupt key, meant for
+// the foreground job, and a SIGINT sent to the program are then no break.
+TEST_F(KestrinSignalTestBase, IgnoredInterruptStaysIgnored) {
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  SessionOptions options = Options();
+  options.ignoredSignals = {SIGINT};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Signal(SIGINT);
+  session.Type(kInterrupt + "in.voc\r");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt)) << session.Output();
+  session.Type(kInterrupt + "out.qob\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_TRUE(Exists("out.qob"));
+  ExpectTerminalRestored(session);
+}
+
+// In an orphaned process group (here one whose shell has gone, as `(kestrin &)` makes it) the
+// terminal discards a stop, so a program that is not in front cannot wait for the front: it ends
+// at once with 255, having shown nothing and left the terminal's settings as they were.
+TEST_F(KestrinSignalTestBase, OrphanedInTheBackgroundEndsAtOnce) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  // The job waits until the subshell that started it has gone, so that its parent is outside the
+  // session: its group is orphaned by then.
+  options.arguments = {
+      "-mc",
+      R"sh((sh -c 's=$(cut -d" " -f6 /proc/$$/stat); while p=$(cut -d" " -f4 /proc/$$/stat);)sh"
+      R"sh( [ "$(cut -d" " -f6 /proc/$p/stat)" = "$s" ]; do sleep 0.05; done;)sh"
+      R"sh( "$0" </dev/tty; echo "[ended $?]"' "$0" &); read -r go)sh",
+      KESTRIN_PATH};
+  TerminalSession session(options);
+  EXPECT_TRUE(session.WaitFor("[ended 255]", std::chrono::seconds(30))) << session.Output();
+  EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kKestrin.SourcePrompt)));
+  ExpectTerminalRestored(session);
+  session.Type("\n");
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
+// A program started in the background waits, stopped as the terminal asks (SIGTTOU), until it is
+// the foreground job, even when it cannot be stopped for reading the terminal (SIGTTIN ignored):
+// it shows nothing and leaves the settings alone meanwhile.
+TEST_F(KestrinSignalTestBase, StartedInTheBackgroundWaitsStoppedAlsoWithTtinIgnored) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  options.arguments = {"-mc",
+                       R"(sh -c 'trap "" TTIN; exec "$0"' "$0" & wait %1; echo "[waited $?]";)"
+                       R"( read -r go; fg)",
+                       KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor("[waited " + std::to_string(128 + SIGTTOU) + "]"))
+      << session.Output();
+  EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kClear)));
+  ExpectTerminalRestored(session);
+  session.Type("\n");  // fg
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing)) << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+// Put in the background (kill -STOP, then bg) right before it applies raw mode, at start or on a
+// continue in the foreground, the program finds the terminal refusing the change: the settings
+// stay the shell's. At start it then waits, stopped, for the front; on a continue it goes on in
+// the background. Either way raw mode comes with fg. (The fault shim stops the program there and
+// says whether the change it then made took.)
+struct LateStopCase {
+  std::string Name;
+  int RawChange;       // which change to raw settings is stopped before
+  bool StopFirst;      // the job is stopped (TSTP) and continued in the foreground first
+  std::string Waited;  // what the shell's wait reports after bg, or empty for none
+};
+
+void PrintTo(const LateStopCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class KestrinLateStopTest : public KestrinSignalTestBase,
+                            public testing::WithParamInterface<LateStopCase> {};
+
+TEST_P(KestrinLateStopTest, TerminalRefusesRawModeFromTheBackground) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const LateStopCase& row = GetParam();
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  const std::string stopped = R"(echo "[stopped $?]"; read -r go;)";
+  options.arguments = {"-mc",
+                       R"("$0"; )" + stopped + (row.StopFirst ? " fg; " + stopped : "") +
+                           R"( bg; echo "[in background]"; )" +
+                           (row.Waited.empty() ? "" : R"(wait %1; echo "[waited $?]"; )") +
+                           "read -r go; fg",
+                       KESTRIN_PATH};
+  options.environment =
+      WithFaultShim({{"FAULT_SHIM_TCSETATTR", "stop:" + std::to_string(row.RawChange)}});
+  TerminalSession session(options);
+  if (row.StopFirst) {
+    ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+    session.SignalForeground(SIGTSTP);
+    ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGTSTP) + "]"))
+        << session.Output();
+    session.Type("\n");  // fg: the continue is stopped before raw mode
+  }
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGSTOP) + "]"))
+      << session.Output();
+  const std::size_t beforeBg = session.Output().size();
+  session.Type("\n");  // bg
+  ASSERT_TRUE(session.WaitFor("[not changed]", std::chrono::seconds(5), beforeBg))
+      << session.Output();
+  ExpectTerminalRestored(session);
+  if (!row.Waited.empty()) {
+    ASSERT_TRUE(session.WaitFor(row.Waited, std::chrono::seconds(5), beforeBg)) << session.Output();
+    EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kClear)));
+  } else {
+    ASSERT_TRUE(session.WaitFor("[in background]", std::chrono::seconds(5), beforeBg));
+  }
+  ExpectTerminalRestored(session);
+  const std::size_t beforeFg = session.Output().size();
+  session.Type("\n");  // fg
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt, std::chrono::seconds(5), beforeFg))
+      << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing, std::chrono::seconds(5), beforeFg))
+      << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, KestrinLateStopTest,
+    testing::Values(LateStopCase{"AtStart", 1, false,
+                                 "[waited " + std::to_string(128 + SIGTTOU) + "]"},
+                    LateStopCase{"OnAContinue", 2, true, ""}),
+    [](const testing::TestParamInfo<LateStopCase>& row) { return row.param.Name; });
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <iterator>
 
 #include "break_signal.h"
@@ -93,14 +92,65 @@ struct sigaction previousActions[NSIG] {};
 bool answered[NSIG]{};
 struct sigaction previousContinue {};
 
-// tcsetattr, again when a signal interrupts it. Async-signal-safe.
+// tcsetattr at once (TCSANOW: nothing waits for output on the way to a stop or an end), again
+// when a signal interrupts it. The terminal lets it through from the background too while
+// SIGTTOU is held back, as it is in every handler: this serves to give the terminal back.
+// Async-signal-safe.
 bool SetTerminal(const termios& settings) {
-  while (::tcsetattr(terminalFd, TCSADRAIN, &settings) != 0) {
+  while (::tcsetattr(terminalFd, TCSANOW, &settings) != 0) {
     if (errno != EINTR) {
       return false;
     }
   }
   return true;
+}
+
+// Set by the terminal's SIGTTOU while a change is tried in ChangeInFront: the program was not
+// the terminal's foreground job, and the terminal refused the change.
+volatile std::sig_atomic_t changeRefused = 0;
+
+void OnRefusedChange(int /*signalNumber*/) {
+  changeRefused = 1;
+}
+
+enum class Change { kMade, kRefused, kFailed };
+
+// Runs `change` (a call that the terminal allows its foreground job only) so that the terminal
+// itself tells whether the program is in front, in the same call: with SIGTTOU neither held back
+// nor ignored, a call from the background is refused and answered with SIGTTOU, which
+// OnRefusedChange takes instead of a stop. There is no moment between a check and the change in
+// which a stop and bg could put the program in the background. In an orphaned process group the
+// terminal fails the call (EIO) instead. Async-signal-safe.
+template <typename Call>
+Change ChangeInFront(Call change) {
+  struct sigaction refusal {};
+  refusal.sa_handler = OnRefusedChange;
+  sigemptyset(&refusal.sa_mask);
+  refusal.sa_flags = 0;  // no SA_RESTART: the refused call returns (EINTR)
+  struct sigaction previous {};
+  ::sigaction(SIGTTOU, &refusal, &previous);
+  sigset_t output;
+  sigemptyset(&output);
+  sigaddset(&output, SIGTTOU);
+  sigset_t mask;
+  ::sigprocmask(SIG_UNBLOCK, &output, &mask);
+  changeRefused = 0;
+  Change result = Change::kMade;
+  while (change() != 0) {
+    if (errno == EINTR && changeRefused == 0) {
+      continue;
+    }
+    result = changeRefused != 0 ? Change::kRefused : Change::kFailed;
+    break;
+  }
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(SIGTTOU, &previous, nullptr);
+  return result;
+}
+
+// Raw mode's settings, made only as the terminal's foreground job. Async-signal-safe.
+Change ApplyRawInFront() {
+  return ChangeInFront([] { return ::tcsetattr(terminalFd, TCSANOW, &rawSettings); });
 }
 
 // True while the terminal holds raw mode's settings: they are ours to give back. Settings that
@@ -113,8 +163,7 @@ bool HoldsRawSettings() {
   }
   return now.c_iflag == rawSettings.c_iflag && now.c_oflag == rawSettings.c_oflag &&
          now.c_lflag == rawSettings.c_lflag && now.c_cc[VMIN] == rawSettings.c_cc[VMIN] &&
-         now.c_cc[VTIME] == rawSettings.c_cc[VTIME] && now.c_cc[VQUIT] == rawSettings.c_cc[VQUIT] &&
-         now.c_cc[VSUSP] == rawSettings.c_cc[VSUSP];
+         now.c_cc[VTIME] == rawSettings.c_cc[VTIME];
 }
 
 // Async-signal-safe.
@@ -164,7 +213,8 @@ bool SentForBackgroundAccess(int signalNumber, const siginfo_t* info) {
 }
 
 // Raw mode again once the program is the terminal's foreground job; the console then draws its
-// line again. In the background the terminal stays the shell's until the program is in front.
+// line again. In the background the terminal stays the shell's until the program is in front;
+// the terminal refuses the change should the program be put there after the check.
 // Async-signal-safe.
 void TakeTerminalInFront() {
   if (!rawWanted) {
@@ -174,10 +224,18 @@ void TakeTerminalInFront() {
     continuedBehind = 1;
     return;
   }
-  continuedBehind = 0;
-  if (SetTerminal(rawSettings)) {
-    continuedInFront = 1;
-    WakeConsoleWait();
+  switch (ApplyRawInFront()) {
+    case Change::kMade:
+      continuedBehind = 0;
+      continuedInFront = 1;
+      WakeConsoleWait();
+      break;
+    case Change::kRefused:
+      continuedBehind = 1;
+      break;
+    case Change::kFailed:
+      continuedBehind = 0;
+      break;
   }
 }
 
@@ -247,32 +305,75 @@ void OnSignal(int signalNumber, siginfo_t* info, void* /*context*/) {
       EndBy(signalNumber);
     } else if (!ContinuedWhileStopping()) {
       StopBy(signalNumber, info);
+      if (!ContinuedWhileStopping()) {
+        // Not stopped after all: in an orphaned process group the system discards the stop, and
+        // the program runs on in raw mode.
+        TakeTerminalInFront();
+      }
     }
     InstallHandler(signalNumber);
   }
   errno = savedErrno;
 }
 
-// A program started in the background waits, stopped, until it is the terminal's foreground job
-// (fg), as a job-control shell does: the settings it saves are then the user's, not those the
-// shell holds meanwhile. With SIGTTIN ignored or held back it cannot be stopped, and takes the
-// settings as they are. In an orphaned process group, where the stop is discarded, it waits.
-void WaitUntilForeground(int fd) {
-  struct sigaction ttin {};
-  ::sigaction(SIGTTIN, nullptr, &ttin);
-  sigset_t blocked;
-  ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
-  if (ttin.sa_handler == SIG_IGN || sigismember(&blocked, SIGTTIN) == 1) {
-    return;
+// True when the program can wait, stopped, for the front: SIGTTOU neither ignored nor held back
+// when it started (`startMask`). Otherwise the stop would never come or never end.
+bool CanStopForTheFront(const sigset_t& startMask) {
+  return answered[SIGTTOU] && sigismember(&startMask, SIGTTOU) != 1;
+}
+
+// Stops the program by SIGTTOU, as the terminal asks of a job in the background that would
+// change its settings, and returns once it is continued. Called with the held signals blocked.
+void StopForTheFront() {
+  StopBy(SIGTTOU, nullptr);
+  sigset_t output;
+  sigemptyset(&output);
+  sigaddset(&output, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &output, nullptr);
+  InstallHandler(SIGTTOU);
+}
+
+// A continue that came while the program waited for the front at start: there is no line on the
+// screen yet to draw again. Setting SIG_IGN discards it.
+void DropWaitingContinue() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
+    SetDisposition(SIGCONT, SIG_IGN);
+    InstallHandler(SIGCONT);
   }
+}
+
+termios MakeRaw(termios settings);
+
+// Saves the user's settings and applies raw mode, as the terminal's foreground job only. A
+// program started in the background (or put there by a stop and bg on its way here) waits,
+// stopped, until it is in front (fg), as a job-control shell does: the settings it saves are
+// then the user's, not those the shell holds meanwhile. The terminal is asked first with a
+// drain, which changes nothing but which the terminal refuses in the background too, so that
+// the settings are read in front; a refusal of the change itself starts over. A program that
+// cannot wait (an orphaned process group, where the stop is discarded, or SIGTTOU ignored or
+// held back) and is not in front leaves the terminal as it is.
+RawModeStart ApplyRawAtStart(const sigset_t& startMask) {
   for (;;) {
-    const pid_t front = ::tcgetpgrp(fd);
-    if (front < 0 || front == ::getpgrp()) {
-      return;
+    Change change = ChangeInFront([] { return ::tcdrain(terminalFd); });
+    if (change == Change::kMade) {
+      if (::tcgetattr(terminalFd, &savedSettings) != 0) {
+        return RawModeStart::kRefused;
+      }
+      rawSettings = MakeRaw(savedSettings);
+      change = ApplyRawInFront();
     }
-    ::kill(0, SIGTTIN);
-    const timespec pause{0, 100 * 1000 * 1000};
-    ::nanosleep(&pause, nullptr);
+    if (change == Change::kMade) {
+      return RawModeStart::kRaw;
+    }
+    if (change == Change::kFailed) {
+      return IsForegroundJob() ? RawModeStart::kRefused : RawModeStart::kOutOfReach;
+    }
+    if (!CanStopForTheFront(startMask)) {
+      return RawModeStart::kOutOfReach;
+    }
+    StopForTheFront();
   }
 }
 
@@ -286,9 +387,9 @@ termios MakeRaw(termios settings) {
   // Local: no line editing and no echo by the terminal (the console echoes), no extended input
   // processing; ISIG stays on, so the interrupt key still raises SIGINT, the break key.
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  // Quit and suspend become plain control codes: only the interrupt key raises a signal.
-  settings.c_cc[VQUIT] = _POSIX_VDISABLE;
-  settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+  // The interrupt, quit and suspend characters keep what the user gave them (stty): each raises
+  // its signal, and one the user disabled stays disabled. Clearing IEXTEN also turns off the
+  // delayed suspend and status characters where a system has them (VDSUSP, VSTATUS).
   // A read returns as soon as one byte is there.
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
@@ -297,16 +398,11 @@ termios MakeRaw(termios settings) {
 
 }  // namespace
 
-bool EnterRawMode(int fd) {
+RawModeStart EnterRawMode(int fd) {
   if (::isatty(fd) == 0) {
-    return false;
-  }
-  WaitUntilForeground(fd);
-  if (::tcgetattr(fd, &savedSettings) != 0) {
-    return false;
+    return RawModeStart::kRefused;
   }
   terminalFd = fd;
-  rawSettings = MakeRaw(savedSettings);
   ForEachAnsweredSignal([](int number) {
     // A signal the user's shell had ignored (nohup, for one) stays ignored.
     ::sigaction(number, nullptr, &previousActions[number]);
@@ -320,10 +416,11 @@ bool EnterRawMode(int fd) {
   const sigset_t held = HeldSignals();
   sigset_t mask;
   ::sigprocmask(SIG_BLOCK, &held, &mask);
-  rawWanted = 1;
   continuedBehind = 0;
-  const bool applied = SetTerminal(rawSettings);
+  const RawModeStart start = ApplyRawAtStart(mask);
+  const bool applied = start == RawModeStart::kRaw;
   rawWanted = applied ? 1 : 0;
+  DropWaitingContinue();
   // What the user typed before: the terminal has turned each Enter in it into LF.
   typeAhead = 0;
   if (applied && ::ioctl(fd, FIONREAD, &typeAhead) != 0) {
@@ -333,7 +430,7 @@ bool EnterRawMode(int fd) {
   if (!applied) {
     LeaveRawMode();
   }
-  return applied;
+  return start;
 }
 
 void LeaveRawMode() {
@@ -389,6 +486,11 @@ bool TakeContinuedInFront() {
   }
   continuedInFront = 0;
   return true;
+}
+
+bool IsEndOfFileCharacter(int byte) {
+  const cc_t endOfFile = savedSettings.c_cc[VEOF];
+  return rawWanted != 0 && endOfFile != _POSIX_VDISABLE && byte == endOfFile;
 }
 
 int TranslateTypeAhead(int byte) {
