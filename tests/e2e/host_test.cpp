@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -403,10 +406,11 @@ SessionOptions StoppedThenInTheBackground(SessionOptions options, const char* sh
 // background.
 void StopAndContinueInTheBackground(TerminalSession& session, int number) {
   session.SignalForeground(number);
-  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + number) + "]"))
+  ASSERT_TRUE(
+      session.WaitFor("[stopped " + std::to_string(128 + number) + "]", std::chrono::seconds(30)))
       << session.Output();
   session.Type("\n");
-  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  ASSERT_TRUE(session.WaitFor("[in background]", std::chrono::seconds(30))) << session.Output();
 }
 
 bool WaitForSettings(const TerminalSession& session, bool raw, int tries = 500) {
@@ -612,6 +616,19 @@ INSTANTIATE_TEST_SUITE_P(Stop, KestrinStoppedTest,
 // %1, acted on at the next console output) is an access the terminal stops a background job for,
 // so the shell sees the job end, not stop. The keys waiting in the terminal are the foreground
 // job's then, and a break leaves them alone.
+// Opens the FIFO for writing as soon as the program has it open for reading (an open that waits
+// for its writer), within a generous limit; -1 when it never does.
+int OpenWriterOfTheFifo(const std::string& fifo) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0 || std::chrono::steady_clock::now() > limit) {
+      return writer;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 struct BackgroundEndCase {
   std::string Name;
   std::string ShellStep;  // run by the shell right after bg
@@ -639,24 +656,20 @@ TEST_P(KestrinBackgroundEndTest, EndsThereWithoutStopping) {
   session.Type("in\r");
   ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
   session.Type("out.qob\r");
-  // Past the dialogue: the program reads the terminal no more, and waits in the open of the FIFO.
-  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt + "out.qob\r\n")) << session.Output();
-  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
-  // The program's open waits for a writer; it takes that open up again after the continue.
-  int writer = -1;
-  for (int tries = 0; tries < 500 && writer < 0; ++tries) {
-    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer < 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
+  // Past the dialogue: once the program has the FIFO open, it has no console output before the
+  // first block, and waits in the read of the source's header. (Stopped before that open, on its
+  // way from the dialogue, it could meet the break at a console output of the dialogue instead.)
+  const int writer = OpenWriterOfTheFifo(fifo);
   ASSERT_GE(writer, 0) << session.Output();
+  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
+  // The read that the stop interrupted is taken up again after the continue.
   const std::string source = VocFileHeader() + VocSoundData(131, 0, Ramp(100)) + kVocTerminator;
   EXPECT_EQ(::write(writer, source.data(), source.size()), static_cast<ssize_t>(source.size()));
   ::close(writer);
-  EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(GetParam().ExitCode) + "]"))
+  EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(GetParam().ExitCode) + "]",
+                              std::chrono::seconds(30)))
       << session.Output();
-  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(session.WaitExit(std::chrono::seconds(30)), 0);
   EXPECT_THAT(session.Output(), testing::HasSubstr(GetParam().Shown));
   ExpectTerminalRestored(session);
 }
@@ -992,5 +1005,104 @@ INSTANTIATE_TEST_SUITE_P(
                                  "[waited " + std::to_string(128 + SIGTTOU) + "]"},
                     LateStopCase{"OnAContinue", 2, true, ""}),
     [](const testing::TestParamInfo<LateStopCase>& row) { return row.param.Name; });
+
+}  // namespace
+
+namespace {
+
+// The processor time the process has used so far (user and system), from /proc.
+std::chrono::milliseconds ProcessorTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  for (int skipped = 0; skipped < 11; ++skipped) {  // state to cmajflt: fields 3 to 13
+    fields >> field;
+  }
+  long long userTicks = 0;
+  long long systemTicks = 0;
+  fields >> userTicks >> systemTicks;
+  return std::chrono::milliseconds((userTicks + systemTicks) * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+// The line of /proc/PID/status that starts with `key`, without the key.
+std::string StatusField(pid_t pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key, 0) == 0) {
+      return line.substr(key.size());
+    }
+  }
+  return "";
+}
+
+// Waiting for a key, at a prompt and at the question, the program sleeps: two seconds of waiting
+// cost no processor time (a wait that polls would spend them, or a good part of them).
+TEST_F(KestrinSignalTestBase, WaitingForAKeyTakesNoProcessorTime) {
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  Put("keep.qob", "previous");
+  TerminalSession session(Options());
+  // Both names typed at once: the target prompt goes by without a wait.
+  for (const Step& step :
+       std::vector<Step>{{kKestrin.SourcePrompt, "in.voc\rkeep.qob\r"}, {kQuestion, "n"}}) {
+    SCOPED_TRACE(step.WaitFor);
+    ASSERT_TRUE(session.WaitFor(step.WaitFor)) << session.Output();
+    const std::chrono::milliseconds before = ProcessorTime(session.Pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the wait measured, not awaited
+    EXPECT_LE((ProcessorTime(session.Pid()) - before).count(), 20);
+    session.Type(step.Type);
+  }
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(Get("keep.qob"), "previous");
+}
+
+// A terminal that refuses raw mode leaves the program's signal mask as it was at start (here with
+// SIGUSR1 held back), whatever raw mode held back while it tried.
+TEST_F(KestrinSignalTestBase, RefusedRawModeLeavesTheSignalMaskAsItWas) {
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "fail"}});
+  options.blockedSignals = {SIGUSR1};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "\t%016llx", 1ULL << (SIGUSR1 - 1));
+  EXPECT_EQ(StatusField(session.Pid(), "SigBlk:"), expected);
+  session.Type("nosuch.voc\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+}
+
+// With tostop set, a runtime-error report that a program in the background (bg) writes to the
+// terminal stops it, as the terminal asks of any job that writes from the background; brought to
+// the front (fg), it writes the report and ends with the error's number.
+TEST_F(KestrinSignalTestBase, ReportInTheBackgroundStopsWithTostop) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const std::string fifo = Path("in");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SessionOptions options = StoppedThenInTheBackground(
+      Options(), "/bin/sh", "", R"(wait %1; echo "[waited $?]"; read -r go; fg)");
+  options.adjustSettings = [](termios& settings) { settings.c_lflag |= TOSTOP; };
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("in\r");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
+  session.Type("out.qob\r");
+  const int writer = OpenWriterOfTheFifo(fifo);
+  ASSERT_GE(writer, 0) << session.Output();
+  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
+  // Ten bytes of a 26-byte VOC header: error 100, before any console output of the conversion.
+  EXPECT_EQ(::write(writer, "Creative V", 10), 10);
+  ::close(writer);
+  ASSERT_TRUE(
+      session.WaitFor("[waited " + std::to_string(128 + SIGTTOU) + "]", std::chrono::seconds(30)))
+      << session.Output();
+  EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr("Runtime error")));
+  session.Type("\n");  // fg
+  EXPECT_EQ(session.WaitExit(std::chrono::seconds(30)), 100) << session.Output();
+  EXPECT_THAT(session.Output(), EndsWithReport("100"));
+  ExpectTerminalRestored(session);
+}
 
 }  // namespace
