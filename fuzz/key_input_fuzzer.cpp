@@ -9,6 +9,7 @@
 //   byte 0   bit 0: the console is a pipe, not a terminal (LF is Enter too)
 //            bit 1: 0xFF opens a signal, below
 //            bit 2: after each line one key is read and shown, as for the overwrite question
+//            bit 3: every key was typed ahead, waiting before raw mode began
 //   byte 1   the capacity ReadLine is given
 //   then     the bytes the keyboard sends. With bit 1, 0xFF 0x00 is a pause (a timed wait finds
 //            no byte), 0xFF 0x01 the break key, 0xFF 0x02 a wake-up with no break behind
@@ -31,6 +32,7 @@ namespace {
 constexpr std::uint8_t kPipeFlag = 0x01;
 constexpr std::uint8_t kSignalFlag = 0x02;
 constexpr std::uint8_t kQuestionFlag = 0x04;
+constexpr std::uint8_t kTypedAheadFlag = 0x08;
 constexpr std::uint8_t kSignalByte = 0xFF;
 constexpr std::size_t kMaxLineBytes = 255;
 constexpr std::size_t kMaxLineCharacters = 126;
@@ -61,8 +63,8 @@ std::size_t CharacterCount(std::string_view line) {
 
 class Keyboard final : public ConsoleDevice {
  public:
-  Keyboard(std::span<const std::uint8_t> keys, bool isTerminal, bool signals)
-      : keys_(keys), isTerminal_(isTerminal), signals_(signals) {}
+  Keyboard(std::span<const std::uint8_t> keys, bool isTerminal, bool signals, bool typedAhead)
+      : keys_(keys), isTerminal_(isTerminal), signals_(signals), typedAhead_(typedAhead) {}
 
   int NextByte(int timeoutMs) override {
     for (;;) {
@@ -106,6 +108,7 @@ class Keyboard final : public ConsoleDevice {
     }
   }
 
+  bool LastByteTypedAhead() const override { return typedAhead_; }
   void DiscardInput() override { position_ = keys_.size(); }
   bool IsTerminal() const override { return isTerminal_; }
   int Columns() const override { return kColumns; }
@@ -130,6 +133,7 @@ class Keyboard final : public ConsoleDevice {
   std::span<const std::uint8_t> keys_;
   bool isTerminal_;
   bool signals_;
+  bool typedAhead_;
   std::size_t position_ = 0;
 };
 
@@ -142,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = data[0];
   const std::size_t capacity = data[1];
   Keyboard keyboard(std::span(data + 2, size - 2), (flags & kPipeFlag) == 0,
-                    (flags & kSignalFlag) != 0);
+                    (flags & kSignalFlag) != 0, (flags & kTypedAheadFlag) != 0);
   AttachConsole(keyboard);
   const int outcome = fuzz::RunInProcess(
       [&] {

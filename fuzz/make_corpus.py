@@ -171,7 +171,7 @@ WAV_FILES = {
 }
 
 # Key input: a flags byte, the capacity, then what the keyboard sends (see key_input_fuzzer.cpp).
-PIPE, SIGNALS, QUESTION = 0x01, 0x02, 0x04
+PIPE, SIGNALS, QUESTION, TYPED_AHEAD = 0x01, 0x02, 0x04, 0x08
 ESC = b"\x1b"
 CSI = ESC + b"["
 SS3 = ESC + b"O"
@@ -209,6 +209,9 @@ KEY_FILES = {
     "wake-without-break": keys(b"ab\xff\x02c\r\xff\xff\r", flags=SIGNALS),
     "continued": keys(b"ab\xe6\x97\xa5\xff\x03\x7fc\r\xff\x03y", flags=SIGNALS | QUESTION),
     "controls": keys(b"\x00\x01\x03\x09\x0a\x1a\x1c\x1f ok\r"),
+    "new-line-mode-enters": keys(b"s\r\nt\r\x00y\r\n", flags=QUESTION),
+    "typed-ahead": keys(b"wrong" + ESC + b"in" + ESC + CSI + b"A" + ESC + b"\xc3\xa9" + SS3 + b"P" +
+                        b"\r" + ESC, flags=TYPED_AHEAD),
 }
 
 

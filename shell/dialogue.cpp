@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "host_process.h"
 #include "refusal.h"
 #include "services.h"
+#include "terminal_device.h"
 
 namespace {
 
@@ -13,19 +15,54 @@ constexpr std::string_view kOverwriteQuestion =
     "File exists! overwrite? ('N' for No, any other key kills it): ";
 constexpr std::string_view kSameFile = "Source and target are the same file!";
 constexpr std::string_view kNameTooLong = "File name too long (126 characters at most).";
+constexpr std::string_view kControlInName = "File name holds a control character.";
 
 // What the dialogue asks for lives in locals: the two names pass from RunDialogue to
 // ConfirmOverwrite and to the conversion, and the answer to the overwrite question lives only
 // while it is asked.
 
 // A name line of standard input that holds more than a name can is refused whole: cut short, it
-// would name another file. At a terminal the user sees where the input stops taking characters.
+// would name another file. So is one that holds a control code (a TAB, an ESC): without it, it
+// would name another file too. At a terminal the user sees where the input stops taking
+// characters, and the keys that edit the line are keys.
 std::string ReadName() {
   std::string name = CheckedReadLine(kNameCapacity);
+  if (!ConsoleIsTerminal() && LineInputHeldControl()) {
+    RefuseConversion(kControlInName);
+  }
   if (!ConsoleIsTerminal() && LineInputOverflowed()) {
     RefuseConversion(kNameTooLong);
   }
   return name;
+}
+
+// The same-file end once the target has been opened: the console says so, and neither file has
+// been touched.
+void EndAsSameFile() {
+  CheckedWriteLine(kSameFile);
+  EndProgram(0);
+}
+
+// Nothing the program writes may reach the file it reads. Standard output or error that leads
+// to the source takes no runtime-error report. Without a terminal the dialogue itself goes to
+// standard output, held back while that is a regular file until the source's name is known: on
+// the source, none of it is written, and the program ends with the same-file line on standard
+// error (unless that leads to the source too).
+void KeepOffTheSource(const std::string& sourceName) {
+  const bool errorIsSource = LeadsToStandardError(sourceName);
+  if (errorIsSource) {
+    KeepReportOffStandardError();
+  }
+  if (IsSameFile(sourceName, "")) {
+    KeepReportOffStandardOutput();
+    if (!ConsoleIsTerminal()) {
+      DropConsoleOutput();
+      if (!errorIsSource) {
+        HostWriteStandardError(std::string(kSameFile) + "\r\n");
+      }
+      EndProgram(0);
+    }
+  }
 }
 
 // A target that is the source itself is never written: converting a file onto itself would
@@ -78,14 +115,23 @@ void RunDialogue(const DialogueTexts& texts) {
   CheckedWriteLine(texts.BannerLine2);
   CheckedWriteText(texts.SourcePrompt);
   const std::string sourceName = ReadName();
-  if (!FileExists(sourceName)) {
+  const bool sourceExists = FileExists(sourceName);
+  if (sourceExists) {
+    KeepOffTheSource(sourceName);
+  }
+  ReleaseConsoleOutput();
+  if (!sourceExists) {
     CheckedWriteLine(kMissingSource);
     EndProgram(0);
   }
   CheckedWriteText(texts.TargetPrompt);
   const std::string targetName = ReadName();
   RefuseSameFile(sourceName, targetName);
-  RememberWhetherFree(targetName);  // before the probe: what takes the name after it is new
+  if (targetName.empty()) {
+    KeepReportOffStandardOutput();  // it carries the target's data
+  }
+  SetSameFileEnd(EndAsSameFile);
+  RememberAsProbed(targetName);  // before the probe: what takes the name after it is new
   if (FileExists(targetName)) {
     ConfirmOverwrite(targetName);
   }

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "services.h"
+#include "terminal_device.h"
 
 void RefuseConversion(std::string_view line) {
   CheckedWriteLine(line);
+  ReleaseConsoleOutput();  // the dialogue held back so far is written before the end
   EndProgram(kRefusedExitCode);
 }
 

@@ -16,4 +16,8 @@ class ByteSource {
   // A byte 0 to 255, or kNoByte, kEndOfInput, kBreakSignal or kContinuedSignal. `timeoutMs` may
   // be kWaitForever.
   virtual int NextByte(int timeoutMs) = 0;
+  // True when the byte NextByte gave last was typed ahead: it was already waiting when the
+  // console began to read the terminal key by key, typed while the terminal still took whole
+  // lines. Such bytes all come at once, so their timing cannot tell one key from the next.
+  virtual bool LastByteTypedAhead() const { return false; }
 };

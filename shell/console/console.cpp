@@ -34,6 +34,7 @@ void FollowLine(std::string_view shown) {
   BreakRequest = 0;
   device->DiscardInput();
   device->Write("^C\r\n");
+  device->WriteOutHeld();
   EndProgram(kExitBreak);
 }
 
@@ -79,6 +80,10 @@ void AttachConsole(ConsoleDevice& consoleDevice) {
 
 bool ConsoleIsTerminal() {
   return device->IsTerminal();
+}
+
+bool ConsoleInputIsKeyboard() {
+  return device->InputIsKeyboard();
 }
 
 void ClearScreen() {
@@ -148,6 +153,23 @@ std::uint8_t GetKey() {
     const std::string line = currentLine;
     Output("\r\n" + line);
   }
+}
+
+std::optional<std::uint8_t> GetInputByte() {
+  for (;;) {
+    const int byte = decoder->NextByte();
+    CheckBreak();
+    if (byte == kEndOfInput) {
+      return std::nullopt;
+    }
+    if (byte >= 0) {
+      return static_cast<std::uint8_t>(byte);
+    }
+  }
+}
+
+void EndAtClosedInput() {
+  ActOnBreak();
 }
 
 std::string CurrentLine() {

@@ -34,6 +34,11 @@ class ConsoleDevice : public ByteSource {
   virtual bool IsTerminal() const = 0;
   // A terminal's width in columns; 80 when it does not tell.
   virtual int Columns() const { return kDefaultColumns; }
+  // True when what comes in are a keyboard's keys, also where the device is no terminal.
+  virtual bool InputIsKeyboard() const { return IsTerminal(); }
+  // Writes out what the device holds back of the console's output, if anything
+  // (terminal_device.h); the console calls it before it ends the program.
+  virtual void WriteOutHeld() {}
 
   static constexpr int kDefaultColumns = 80;
 };
@@ -68,6 +73,13 @@ std::string ReadLine(std::size_t capacity);
 
 // True when the last ReadLine dropped characters because the line held all it could.
 bool LineInputOverflowed();
+
+// Without a terminal (unless its input is a keyboard all the same), ReadLine takes a line as it
+// comes, up to its line end (LF, or CR LF) or up to the end of the input when the last line has
+// none; no byte of it is a key that edits it. True when the last such line held a control code
+// (below 32, or 127): such a line is stored without those bytes, and names no file as it was
+// written.
+bool LineInputHeldControl();
 
 // True when the console is a real terminal, false when it runs over standard input and output.
 bool ConsoleIsTerminal();

@@ -118,11 +118,19 @@ KeyDecoder::KeyDecoder(ByteSource& source, bool lineFeedIsEnter)
 
 int KeyDecoder::Take(int timeoutMs) {
   if (pushedBack_) {
-    const int byte = *pushedBack_;
+    const TakenByte taken = *pushedBack_;
     pushedBack_.reset();
-    return byte;
+    lastTypedAhead_ = taken.TypedAhead;
+    return taken.Byte;
   }
-  return source_.NextByte(timeoutMs);
+  const int byte = source_.NextByte(timeoutMs);
+  lastTypedAhead_ = byte >= 0 && source_.LastByteTypedAhead();
+  return byte;
+}
+
+// Keeps the byte taken last for the next Take.
+void KeyDecoder::PushBack(int byte) {
+  pushedBack_ = TakenByte{byte, lastTypedAhead_};
 }
 
 Key KeyDecoder::Next() {
@@ -147,16 +155,26 @@ Key KeyDecoder::Next() {
   }
 }
 
+int KeyDecoder::NextByte() {
+  for (;;) {
+    const int byte = Take(kWaitForever);
+    if (byte != kNoByte) {
+      lastWasCarriageReturn_ = byte == '\r';
+      return byte;
+    }
+  }
+}
+
 std::optional<Key> KeyDecoder::MapCharacter(int byte) {
   const bool afterCarriageReturn = lastWasCarriageReturn_;
   lastWasCarriageReturn_ = byte == '\r';
+  if (afterCarriageReturn && (byte == '\n' || (byte == 0 && !lineFeedIsEnter_))) {
+    return std::nullopt;  // the rest of the Enter that CR began
+  }
   if (byte == 127) {
     return Character(kKeyBackspace);
   }
   if (lineFeedIsEnter_ && byte == '\n') {
-    if (afterCarriageReturn) {
-      return std::nullopt;
-    }
     return Character(kKeyEnter);
   }
   return Character(static_cast<std::uint8_t>(byte));
@@ -164,6 +182,17 @@ std::optional<Key> KeyDecoder::MapCharacter(int byte) {
 
 std::optional<Key> KeyDecoder::DecodeEscape() {
   lastWasCarriageReturn_ = false;
+  if (lastTypedAhead_) {
+    // What follows a typed-ahead ESC is there already, if anything is.
+    const int byte = Take(0);
+    if (byte >= 0 && lastTypedAhead_ && (byte == '[' || byte == 'O')) {
+      return byte == '[' ? DecodeControlSequence() : DecodeSingleShift();
+    }
+    if (byte != kNoByte) {
+      PushBack(byte);
+    }
+    return Character(kKeyEscape);
+  }
   const int byte = Take(kEscapeTimeoutMs);
   if (byte == '[') {
     return DecodeControlSequence();
@@ -175,7 +204,7 @@ std::optional<Key> KeyDecoder::DecodeEscape() {
     return DecodeAlt(byte);
   }
   if (byte != kNoByte) {
-    pushedBack_ = byte;  // a break or the end of input right after a lone ESC
+    PushBack(byte);  // a break or the end of input right after a lone ESC
   }
   return Character(kKeyEscape);
 }
@@ -193,7 +222,7 @@ std::optional<Key> KeyDecoder::DecodeAlt(int byte) {
     } else if (next == 'O') {
       DecodeSingleShift();
     } else if (next != kNoByte) {
-      pushedBack_ = next;
+      PushBack(next);
     }
     return std::nullopt;
   }
@@ -210,7 +239,7 @@ std::optional<std::uint8_t> KeyDecoder::TakeContinuation(int timeoutMs) {
     return static_cast<std::uint8_t>(byte);
   }
   if (byte != kNoByte) {
-    pushedBack_ = byte;
+    PushBack(byte);
   }
   return std::nullopt;
 }
@@ -219,7 +248,7 @@ std::optional<std::uint8_t> KeyDecoder::TakeContinuation(int timeoutMs) {
 // its own (break, end of input) or a control code such as Enter.
 std::optional<Key> KeyDecoder::Abandon(int byte) {
   if (byte != kNoByte && (byte < 0x20 || byte == 127)) {
-    pushedBack_ = byte;
+    PushBack(byte);
   }
   return std::nullopt;
 }
@@ -240,11 +269,16 @@ std::optional<Key> KeyDecoder::DecodeControlSequence() {
     }
     byte = Take(kEscapeTimeoutMs);
   }
+  bool intermediate = false;
   while (IsIntermediateByte(byte)) {
+    intermediate = true;
     byte = Take(kEscapeTimeoutMs);
   }
   if (!IsFinalByte(byte)) {
     return Abandon(byte);
+  }
+  if (intermediate) {
+    return std::nullopt;  // no key sends intermediate bytes
   }
   if (byte == '~') {
     return KeyForTildeCode(FirstParameter(parameters));

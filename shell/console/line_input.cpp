@@ -6,6 +6,8 @@
 // every byte as typed; the echo shows a character the user's locale cannot print as one "?" a
 // byte (text_width.h), so that the erase is exact whatever the terminal would draw for it.
 //
+// Without a terminal a line is taken as a script wrote it: no byte of it edits it.
+//
 // Each character remembers where the cursor stood before its echo (the console follows its own
 // output, prompt included), so Backspace and Escape erase exactly what the echo drew, also when
 // the line runs past the right edge of the screen. Continued in the foreground after a stop,
@@ -173,6 +175,58 @@ class LineEditor {
 };
 
 bool lastLineOverflowed = false;
+bool lastLineHeldControl = false;
+
+bool IsControlCode(std::uint8_t byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// A line from a pipe or a file, as a script wrote it: up to its LF, a CR right before the LF
+// being part of the line end, or up to the end of the input. A control code anywhere else is
+// noted, not stored, and shown as "?". An input that ends before the line's first byte holds no
+// line: that is a closed input at a prompt.
+std::string ReadLineAsWritten(LineEditor& editor) {
+  const auto noteControl = [&editor] {
+    lastLineHeldControl = true;
+    editor.FlushPartial();
+    WriteText("?");  // shown, not stored: the line is refused as it is
+  };
+  bool carriageReturn = false;  // a CR that may begin the line end
+  bool any = false;
+  for (;;) {
+    const std::optional<std::uint8_t> byte = GetInputByte();
+    if (!byte) {
+      if (!any) {
+        EndAtClosedInput();
+      }
+      break;
+    }
+    any = true;
+    if (*byte == '\n') {
+      carriageReturn = false;
+      break;
+    }
+    if (carriageReturn) {
+      noteControl();  // a CR in the line, not at its end
+    }
+    carriageReturn = *byte == '\r';
+    if (carriageReturn) {
+      continue;  // the line end's, or a control code once the next byte tells
+    }
+    if (IsControlCode(*byte)) {
+      noteControl();
+    } else {
+      editor.Feed(*byte);
+    }
+  }
+  if (carriageReturn) {
+    noteControl();  // the last line ends in a CR that no LF follows
+  }
+  editor.FlushPartial();
+  lastLineOverflowed = editor.Dropped();
+  WriteLineEnd();
+  return editor.Text();
+}
 
 }  // namespace
 
@@ -180,9 +234,17 @@ bool LineInputOverflowed() {
   return lastLineOverflowed;
 }
 
+bool LineInputHeldControl() {
+  return lastLineHeldControl;
+}
+
 std::string ReadLine(std::size_t capacity) {
   LineEditor editor(capacity);
   lastLineOverflowed = false;
+  lastLineHeldControl = false;
+  if (!ConsoleInputIsKeyboard()) {
+    return ReadLineAsWritten(editor);
+  }
   const std::string prompt = CurrentLine();
   for (;;) {
     const std::optional<std::uint8_t> key = GetKeyUnlessContinued();

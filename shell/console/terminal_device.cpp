@@ -1,17 +1,20 @@
 #include "terminal_device.h"
 
 #include <optional>
+#include <string>
 
 #include "console.h"
 #include "error_numbers.h"
 #include "host_console.h"
+#include "host_file.h"
 #include "termination.h"
 
 namespace {
 
 class TerminalDevice final : public ConsoleDevice {
  public:
-  explicit TerminalDevice(bool isTerminal) : isTerminal_(isTerminal) {}
+  TerminalDevice(bool isTerminal, bool holdsOutput)
+      : isTerminal_(isTerminal), keyboard_(HostConsoleInputIsKeyboard()), holding_(holdsOutput) {}
 
   int NextByte(int timeoutMs) override {
     for (;;) {
@@ -38,11 +41,31 @@ class TerminalDevice final : public ConsoleDevice {
     }
   }
 
-  void Write(std::string_view bytes) override { HostConsoleWrite(bytes); }
+  bool LastByteTypedAhead() const override { return HostLastByteTypedAhead(); }
+
+  void Write(std::string_view bytes) override {
+    if (holding_) {
+      held_.append(bytes);
+    } else {
+      HostConsoleWrite(bytes);
+    }
+  }
+
+  void WriteOutHeld() override { EndHolding(true); }
+
+  void EndHolding(bool write) {
+    if (holding_ && write) {
+      HostConsoleWrite(held_);
+    }
+    holding_ = false;
+    held_.clear();
+  }
 
   void DiscardInput() override { HostDiscardConsoleInput(); }
 
   bool IsTerminal() const override { return isTerminal_; }
+
+  bool InputIsKeyboard() const override { return keyboard_; }
 
   // Asked at every output, so that a window resized between two prompts wraps where it now does.
   int Columns() const override {
@@ -52,9 +75,18 @@ class TerminalDevice final : public ConsoleDevice {
 
  private:
   bool isTerminal_;
+  bool keyboard_;
+  bool holding_;
+  std::string held_;
 };
 
 std::optional<TerminalDevice> terminal;
+
+// Only a regular file has a size.
+bool StandardOutputIsRegularFile() {
+  const HostFile output = HostStandardOutput();
+  return output != kNoHostFile && HostFileSize(output) >= 0;
+}
 
 }  // namespace
 
@@ -63,11 +95,25 @@ void StartConsole() {
   if (kind == HostConsoleKind::kOutOfReach) {
     EndProgram(kExitBreak);  // as a break: nothing was shown, nothing touched
   }
-  terminal.emplace(kind == HostConsoleKind::kTerminal);
+  const bool isTerminal = kind == HostConsoleKind::kTerminal;
+  terminal.emplace(isTerminal, !isTerminal && StandardOutputIsRegularFile());
   AttachConsole(*terminal);
   SetConsoleShutdown(CloseConsole);
 }
 
 void CloseConsole() {
+  ReleaseConsoleOutput();
   HostCloseConsole();
+}
+
+void ReleaseConsoleOutput() {
+  if (terminal) {
+    terminal->EndHolding(true);
+  }
+}
+
+void DropConsoleOutput() {
+  if (terminal) {
+    terminal->EndHolding(false);
+  }
 }

@@ -8,3 +8,10 @@ void StartConsole();
 
 // Writes out what is waiting and gives the terminal back as the user had it.
 void CloseConsole();
+
+// Without a terminal, when standard output is a regular file, the console holds back what it
+// writes from its start, until the dialogue knows that this file is not the one it is to read.
+// ReleaseConsoleOutput writes what was held and ends the holding (closing the console does it
+// too); DropConsoleOutput ends it and writes nothing of it. Both do nothing when nothing is held.
+void ReleaseConsoleOutput();
+void DropConsoleOutput();

@@ -1,11 +1,14 @@
 #include "block_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "file_errors.h"
 #include "host_file.h"
 #include "io_result.h"
+#include "termination.h"
 
 namespace {
 
@@ -13,6 +16,17 @@ namespace {
 std::optional<std::string> replaceable;
 // A name that nothing at all went by when the dialogue probed it.
 std::optional<std::string> freeWhenProbed;
+// The name the dialogue probed last, and the file it led to then (none when it led nowhere or
+// the host could not tell).
+std::string probedName;
+std::optional<HostFileIdentity> identityWhenProbed;
+// The files OpenExisting holds open: what the program reads is never written.
+std::vector<HostFile> filesBeingRead;
+
+void EndQuietly() {
+  EndProgram(0);
+}
+SameFileEnd sameFileEnd = EndQuietly;
 
 void FailWithHostError() {
   PendingIoError = ErrorNumberOf(LastHostError());
@@ -93,6 +107,43 @@ std::optional<HostFileIdentity> IdentityOf(const std::string& name, HostFile sta
   return name.empty() ? HostIdentityOf(standard) : HostIdentityOf(name);
 }
 
+// True when `handle` leads to a file OpenExisting holds open, by what the two handles are, not
+// by their names.
+bool IsBeingRead(HostFile handle) {
+  const std::optional<HostFileIdentity> target = HostIdentityOf(handle);
+  return target && std::any_of(filesBeingRead.begin(), filesBeingRead.end(),
+                               [&](HostFile read) { return HostIdentityOf(read) == target; });
+}
+
+// Opens the existing file the user agreed to replace and cuts it to length 0. What the name
+// leads to now must be what it led to when the dialogue probed it: another file (a link or a
+// name put there while the program waited) is a file that exists (80), and a file the program
+// reads ends the program as the same file; either is left as it was.
+HostFile OpenAgreedTarget(const std::string& name) {
+  const HostFile handle = HostOpenToReplace(name);
+  if (handle == kNoHostFile) {
+    FailWithHostError();
+    return kNoHostFile;
+  }
+  if (IsBeingRead(handle)) {
+    HostCloseFile(handle);
+    sameFileEnd();
+    EndQuietly();
+  }
+  const std::optional<HostFileIdentity> opened = HostIdentityOf(handle);
+  if (probedName == name && identityWhenProbed && opened && opened != identityWhenProbed) {
+    HostCloseFile(handle);
+    PendingIoError = kErrorFileExists;
+    return kNoHostFile;
+  }
+  if (!HostCutToLengthZero(handle)) {
+    FailWithHostError();
+    HostCloseFile(handle);
+    return kNoHostFile;
+  }
+  return handle;
+}
+
 }  // namespace
 
 void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t recordSize) {
@@ -107,11 +158,16 @@ void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t record
     return;
   }
   Bind(file, handle, name, recordSize, false);
+  filesBeingRead.push_back(handle);
 }
 
 void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize) {
   CloseBeforeReopen(file);
   if (name.empty()) {
+    if (IsBeingRead(HostStandardOutput())) {
+      sameFileEnd();
+      EndQuietly();
+    }
     BindStandard(file, HostStandardOutput(), recordSize);
     return;
   }
@@ -121,7 +177,10 @@ void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSi
       PendingIoError = WhyNotReplaced(name);
       return;
     }
-    handle = HostCreateFile(name);
+    handle = OpenAgreedTarget(name);
+    if (handle == kNoHostFile) {
+      return;
+    }
   }
   if (handle == kNoHostFile) {
     FailWithHostError();
@@ -134,11 +193,17 @@ void AllowReplacing(const std::string& name) {
   replaceable = name;
 }
 
-void RememberWhetherFree(const std::string& name) {
+void RememberAsProbed(const std::string& name) {
   freeWhenProbed.reset();
   if (HostNameIsFree(name)) {
     freeWhenProbed = name;
   }
+  probedName = name;
+  identityWhenProbed = HostIdentityOf(name);
+}
+
+void SetSameFileEnd(SameFileEnd end) {
+  sameFileEnd = end != nullptr ? end : EndQuietly;
 }
 
 bool IsFifo(const std::string& name) {
@@ -245,6 +310,8 @@ void CloseBlockFile(BlockFile& file) {
   if (file.IsStandard) {
     return;
   }
+  filesBeingRead.erase(std::remove(filesBeingRead.begin(), filesBeingRead.end(), file.Handle),
+                       filesBeingRead.end());
   if (!HostCloseFile(file.Handle)) {
     FailWithHostError();
   }
@@ -258,6 +325,11 @@ std::int64_t PositionWhereSeekable(const BlockFile& file) {
 
 bool AppendsOnly(const BlockFile& file) {
   return file.IsOpen && HostAppendsOnly(file.Handle);
+}
+
+bool LeadsToStandardError(const std::string& name) {
+  const std::optional<HostFileIdentity> file = IdentityOf(name, kNoHostFile);
+  return file && file == HostIdentityOf(HostStandardError());
 }
 
 bool IsSameFile(const std::string& sourceName, const std::string& targetName) {

@@ -30,16 +30,29 @@ void OpenExisting(BlockFile& file, const std::string& name, std::uint16_t record
 // a reader that goes away fails the next write. An existing file without write permission is
 // refused with error 5 whoever runs the program, as the read-only attribute would be. What the
 // probe could not open either keeps the error of that open: a link that leads nowhere (2 or 3),
-// a folder or a file the program may not read (5); but see RememberWhetherFree.
+// a folder or a file the program may not read (5); but see RememberAsProbed.
+//
+// The replaced file must be the one the name led to when the dialogue probed it (a link is
+// followed to the file it named then): should the name lead to another file now, that is error
+// 80 and neither file is touched. A target that turns out to be a file OpenExisting holds open,
+// the standard output included, is never cut or written: the end set by SetSameFileEnd ends the
+// program.
 void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize);
 
 // The one name whose existing file CreateFile may replace: the user has agreed to it.
 void AllowReplacing(const std::string& name);
 
-// Remembers whether nothing at all goes by `name` now, before the probe looks at it. Should
-// CreateFile find that name taken, whatever took it came after the probe (a link that leads
-// nowhere and a folder too): error 80, and nothing is touched.
-void RememberWhetherFree(const std::string& name);
+// Remembers what goes by `name` now, before the probe looks at it: whether nothing at all does,
+// and which file it leads to. Should CreateFile find a name taken that was free, whatever took it
+// came after the probe (a link that leads nowhere and a folder too): error 80, and nothing is
+// touched. A name the user agrees to replace is replaced only while it leads to that same file.
+void RememberAsProbed(const std::string& name);
+
+// How the program ends when CreateFile finds that its target is a file the program reads: the
+// routine tells the user and ends the program with exit code 0. Without one the program ends
+// with 0 and says nothing.
+using SameFileEnd = void (*)();
+void SetSameFileEnd(SameFileEnd end);
 
 // True when the name leads to a FIFO. Opening one waits for its other end, and opening and
 // closing it again would take a waiting writer's reader away, so the probe does not open it.
@@ -72,6 +85,9 @@ bool AppendsOnly(const BlockFile& file);
 
 // Closes the file; the BlockFile is closed afterwards even when the host reports an error.
 void CloseBlockFile(BlockFile& file);
+
+// True when `name` leads to the file the program was given as its standard error.
+bool LeadsToStandardError(const std::string& name);
 
 // True when what OpenExisting would read under `sourceName` and what CreateFile would write under
 // `targetName` are one file: other spellings, links and hard links included, and an empty name

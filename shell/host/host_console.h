@@ -34,6 +34,10 @@ inline constexpr int kHostContinued = -5;
 // break (HostInstallBreakHandling) wakes the wait.
 int HostConsoleByte(int timeoutMs);
 
+// True when the byte HostConsoleByte returned last had been typed ahead: it was already waiting
+// in the terminal when raw mode began.
+bool HostLastByteTypedAhead();
+
 // Writes all of `bytes`, however many calls it takes; a screen that is gone takes the rest.
 void HostConsoleWrite(std::string_view bytes);
 
@@ -42,6 +46,10 @@ void HostDiscardConsoleInput();
 
 // The screen's width in columns; 0 when the host does not tell.
 int HostConsoleColumns();
+
+// True when the console's input is a terminal's keyboard, also where the console is not a
+// terminal (the process has no controlling one): what comes from it are keys.
+bool HostConsoleInputIsKeyboard();
 
 // Writes out what waits and gives the terminal back as the user had it. Safe to call twice.
 void HostCloseConsole();

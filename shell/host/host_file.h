@@ -45,16 +45,21 @@ HostError LastHostError();
 // with it closed (HostStandInForClosedStandardFiles), as an invalid handle.
 HostFile HostStandardInput();
 HostFile HostStandardOutput();
+HostFile HostStandardError();
 
 // Opens an existing file with `access`, at position 0; a folder is refused as access denied. A
 // FIFO's open waits for its other end. kNoHostFile on failure.
 HostFile HostOpenFile(const std::string& name, HostAccess access);
 
-// Creates the file, or cuts an existing one to length 0, for reading and writing, at position 0.
-// An existing file without write permission is refused as access denied, whoever runs the
-// program. An existing FIFO is opened for writing only, the open waiting for its reader.
-// kNoHostFile on failure.
-HostFile HostCreateFile(const std::string& name);
+// Opens an existing file that is to be replaced, links followed, for reading and writing, at
+// position 0, and leaves what it holds as it is (HostCutToLengthZero cuts it). An existing file
+// without write permission is refused as access denied, whoever runs the program. A FIFO is
+// opened for writing only, the open waiting for its reader. kNoHostFile on failure.
+HostFile HostOpenToReplace(const std::string& name);
+
+// Cuts a file that HostOpenToReplace opened to length 0; a file that has no length (a FIFO, a
+// device) is left as it is.
+bool HostCutToLengthZero(HostFile file);
 
 // Creates a file that does not exist yet, for reading and writing, following no link: a name
 // that is taken, by a file or by a link (one that leads nowhere too), fails as FileExists.
@@ -94,7 +99,9 @@ bool HostAppendsOnly(HostFile file);
 bool HostCloseFile(HostFile file);
 
 // Which file a name leads to (links followed) or an open file is; two equal identities are one
-// file, whatever its names. None for a name that leads nowhere or a handle that is not open.
+// file, whatever its names. None for a name that leads nowhere or a handle that is not open, and
+// where the host cannot tell (a file system that gives every file the index 0): an identity
+// that is not known never makes two files one.
 struct HostFileIdentity {
   std::uint64_t Volume = 0;
   std::uint64_t Index = 0;

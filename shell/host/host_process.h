@@ -13,8 +13,13 @@ void HostStandInForClosedStandardFiles();
 void HostMakeWriteFailuresReturn();
 
 // Writes all of `bytes` to the standard output, straight to the host: nothing is buffered that
-// the process end could lose. A standard output that is gone takes the rest.
-void HostWriteStandardOutput(std::string_view bytes);
+// the process end could lose. A standard output that is gone takes the rest. False when not all
+// of it was written, or when the process started without a standard output (its stand-in
+// takes what is written, but nobody sees it).
+bool HostWriteStandardOutput(std::string_view bytes);
+
+// The same for the standard error.
+bool HostWriteStandardError(std::string_view bytes);
 
 // Ends the process at once with the exit code's low 8 bits.
 [[noreturn]] void HostExit(int exitCode);

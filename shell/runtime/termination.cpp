@@ -9,6 +9,8 @@ namespace {
 
 ShutdownStep consoleShutdown = nullptr;
 ShutdownStep servicesShutdown = nullptr;
+bool reportOffStandardOutput = false;
+bool reportOffStandardError = false;
 
 void EndProcess(int exitCode) {
   HostExit(exitCode);
@@ -30,6 +32,18 @@ std::uint16_t UnitNumber(std::string_view path) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
+// The report goes to standard output, where a script that reads the programs' output finds it,
+// unless standard output carries the target's data or is the source's file, or does not take
+// the report: then to standard error, unless that is the source's file.
+void WriteReport(std::string_view report) {
+  if (!reportOffStandardOutput && HostWriteStandardOutput(report)) {
+    return;
+  }
+  if (!reportOffStandardError) {
+    HostWriteStandardError(report);
+  }
+}
+
 [[noreturn]] void Terminate(int exitCode, const ErrorLocation* where) {
   while (ExitHook != nullptr) {
     const ExitProcedure procedure = ExitHook;
@@ -46,7 +60,7 @@ std::uint16_t UnitNumber(std::string_view path) {
   if (where != nullptr) {
     char report[40];
     FormatRuntimeErrorReport(static_cast<std::uint16_t>(exitCode), *where, report);
-    HostWriteStandardOutput(std::string_view(report, std::strlen(report)));
+    WriteReport(std::string_view(report, std::strlen(report)));
   }
   processEnd(exitCode & 0xFF);
   HostExit(exitCode & 0xFF);  // a replacement that returned after all
@@ -64,6 +78,13 @@ void SetConsoleShutdown(ShutdownStep step) {
 void SetServicesShutdown(ShutdownStep step) {
   servicesShutdown = step;
 }
+void KeepReportOffStandardOutput() {
+  reportOffStandardOutput = true;
+}
+void KeepReportOffStandardError() {
+  reportOffStandardError = true;
+}
+
 void SetProcessEnd(ProcessEnd end) {
   processEnd = end != nullptr ? end : EndProcess;
 }

@@ -29,6 +29,13 @@ using ShutdownStep = void (*)();
 void SetConsoleShutdown(ShutdownStep step);
 void SetServicesShutdown(ShutdownStep step);
 
+// The runtime-error report goes to standard output, or, once that is kept from it or when its
+// write fails, to standard error. The dialogue keeps it off standard output when that carries
+// the target's data or is the source's file, and off standard error when that is the source's
+// file: no report is ever written into the data or the source.
+void KeepReportOffStandardOutput();
+void KeepReportOffStandardError();
+
 // The last step of termination, given the exit code's low 8 bits. It ends the process; a test
 // or fuzz driver that runs a routine in-process may put in one that hands control back to it
 // instead (it must not return).

@@ -222,6 +222,66 @@ TEST_P(FilesTest, StandardOutputOnTheSourceIsTheSameFile) {
   }
 }
 
+// Without a terminal the dialogue goes to standard output; when that is the source itself,
+// opened for reading and writing on it, not a byte of the dialogue may reach it, whatever the
+// target's name: the same-file line goes to standard error, and nothing is converted.
+TEST_P(FilesTest, DialogueFromAScriptNeverReachesTheSource) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  for (const std::string target : {"", "out"}) {
+    SCOPED_TRACE("target '" + target + "'");
+    Put(GetParam().SourceName, GetParam().Source);
+    SessionOptions options = ThroughShell("exec \"$0\" 1<>" + GetParam().SourceName);
+    options.controllingTerminal = false;
+    options.fileSizeLimit = 1 << 22;
+    TerminalSession session(options);
+    session.Type(GetParam().SourceName + "\n" + target + "\n");
+    EXPECT_EQ(session.WaitExit(), 0);
+    EXPECT_EQ(session.Output(), kSameFile);  // standard error: standard output is the source
+    EXPECT_TRUE(Get(GetParam().SourceName) == GetParam().Source) << "the source was changed";
+    EXPECT_FALSE(Exists("out"));
+  }
+}
+
+// At a terminal the dialogue stays on the screen, but a runtime-error report would go to
+// standard output, here the source: it goes to standard error, and the source stays as it was.
+TEST_P(FilesTest, ReportNeverReachesTheSource) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  Put(GetParam().SourceName, GetParam().Source);
+  const Outcome outcome =
+      Converse(Names("nodir/out"), ThroughShell("exec \"$0\" 1<>" + GetParam().SourceName));
+  EXPECT_EQ(outcome.ExitCode, 3);
+  EXPECT_THAT(outcome.Screen, EndsWithReport("003"));
+  EXPECT_TRUE(Get(GetParam().SourceName) == GetParam().Source) << "the source was changed";
+}
+
+// While the overwrite question waits, the target's name is linked to the source (ln -f): what
+// the conversion opened is compared, not the names, so the answer "y" ends with the same-file
+// line, and neither the source nor anything else is changed. (The file-size limit only keeps a
+// program that grows its own source from filling the disk.)
+TEST_P(FilesTest, SourceLinkedUnderTheTargetNameDuringTheQuestionIsTheSameFile) {
+  Put(GetParam().SourceName, GetParam().Source);
+  Put("out", "previous");
+  SessionOptions options = Options();
+  options.fileSizeLimit = 1 << 22;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(texts_.SourcePrompt));
+  session.Type(GetParam().SourceName + "\r");
+  ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt));
+  session.Type("out\r");
+  ASSERT_TRUE(session.WaitFor(kQuestion));
+  ASSERT_EQ(::unlink(Path("out").c_str()), 0);
+  ASSERT_EQ(::link(Path(GetParam().SourceName).c_str(), Path("out").c_str()), 0);
+  session.Type("y");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_THAT(session.Output(), testing::EndsWith(kQuestion + "Y\r\n" + kSameFile));
+  EXPECT_TRUE(Get(GetParam().SourceName) == GetParam().Source) << "the source was changed";
+  ExpectTerminalRestored(session);
+}
+
 // A FIFO as target is written, never read: with a reader that takes everything, all the data
 // reach it; with one that goes away after 10 bytes, the next write fails (broken pipe, 32)
 // instead of hanging or filling a buffer nobody reads. kestrin cannot put its final header back
@@ -326,6 +386,32 @@ TEST_P(FifoSourceTest, TargetThatAppearsAfterTheProbeIsNeverReplaced) {
   EXPECT_FALSE(std::filesystem::exists(Path("nowhere"))) << "the file the link names was made";
 }
 
+// The user agreed to replace "out"; while the program waits for its FIFO source, "out" is made
+// a link to another file. The replacing open finds another file than the one asked about:
+// refused with 80 before anything is cut or written, the file behind the link as it was.
+TEST_P(FifoSourceTest, AgreedTargetSwappedForALinkWhileWaitingIsNeverWritten) {
+  Put("victim", "precious");
+  Put("out", "previous");
+  ASSERT_EQ(::mkfifo(Path(GetParam().SourceName).c_str(), 0600), 0);
+  TerminalSession session(Options());
+  ASSERT_TRUE(session.WaitFor(texts_.SourcePrompt));
+  session.Type(GetParam().SourceName + "\r");
+  ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt));
+  session.Type("out\r");
+  ASSERT_TRUE(session.WaitFor(kQuestion));
+  session.Type("y");
+  ASSERT_TRUE(WaitUntilOpening(session.Pid())) << "not waiting for the FIFO's writer";
+  ASSERT_EQ(::unlink(Path("out").c_str()), 0);
+  ASSERT_EQ(::symlink("victim", Path("out").c_str()), 0);
+  FifoPeer writer = FifoPeer::Writer(Path(GetParam().SourceName), GetParam().Source,
+                                     std::chrono::milliseconds(0));
+  EXPECT_EQ(session.WaitExit(), 80) << session.Output();
+  EXPECT_THAT(session.Output(), EndsWithReport("080"));
+  EXPECT_TRUE(Get("victim") == "precious") << "the file behind the link was changed";
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("out")));
+  ExpectTerminalRestored(session);
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, FifoSourceTest, testing::Values(KestrinCase(), MobraneCase()),
                          NameOf);
 
@@ -362,7 +448,8 @@ TEST_F(KestrinFilesTest, FinalHeaderGoesWhereThePlaceholderWent) {
 }
 
 // Standard output in append mode would take the final header at its end: refused with 29
-// before anything is written. The report goes where standard output goes, behind what was there.
+// before anything is written. Standard output is the target, so the report goes to standard
+// error, the screen, and the file keeps byte for byte what it held.
 TEST_F(KestrinFilesTest, AppendModeTargetIsRefusedBeforeAnythingIsWritten) {
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
@@ -371,8 +458,8 @@ TEST_F(KestrinFilesTest, AppendModeTargetIsRefusedBeforeAnythingIsWritten) {
   Put("out.qob", "previous");
   const Outcome outcome = Converse(Names(), ThroughShell("exec \"$0\" >>out.qob"));
   EXPECT_EQ(outcome.ExitCode, 29);
-  EXPECT_EQ(outcome.Screen, Dialogue("in.voc", ""));
-  EXPECT_TRUE(Get("out.qob") == "previous" + std::string("Runtime error 029 at 3A77:0038.\r\n"))
+  EXPECT_EQ(outcome.Screen, Dialogue("in.voc", "") + "Runtime error 029 at 3A77:0038.\r\r\n");
+  EXPECT_TRUE(Get("out.qob") == "previous")
       << "out.qob holds " << testing::PrintToString(Get("out.qob").substr(0, 64));
 }
 
@@ -402,6 +489,48 @@ TEST_F(TulsemaFilesTest, SourceThatIsNotARegularFileIsRefusedBeforeTheTargetIsCr
     EXPECT_FALSE(Exists("out.qob"));
   }
 }
+
+// A report where standard output cannot show it, or would put it into the target's data, goes
+// to standard error, here the screen: standard output full, closed at the start (a stand-in
+// takes what is written, but nobody sees it) or a pipe nobody reads, with an empty target name
+// and with a target whose folder is missing.
+struct ReportCase {
+  const char* Name;
+  std::string StdoutPath;
+  std::vector<int> Closed;
+  bool BrokenPipe;
+  std::string Target;
+  const char* Number;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class ReportPlaceTest : public TulsemaFilesTest, public testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ReportPlaceTest, ReportIsShownOnStandardError) {
+  Put("in.wav", TulsemaCase().Source);
+  SessionOptions options = Options();
+  options.stdoutPath = GetParam().StdoutPath;
+  options.closedDescriptors = GetParam().Closed;
+  options.stdoutToBrokenPipe = GetParam().BrokenPipe;
+  const Outcome outcome =
+      Converse({{texts_.SourcePrompt, "in.wav\r"}, {texts_.TargetPrompt, GetParam().Target + "\r"}},
+               options);
+  EXPECT_EQ(outcome.ExitCode, std::stoi(GetParam().Number));
+  EXPECT_THAT(outcome.Screen, EndsWithReport(GetParam().Number));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ReportPlaceTest,
+    testing::Values(ReportCase{"FullTarget", "/dev/full", {}, false, "", "101"},
+                    ReportCase{"ClosedTarget", "", {1}, false, "", "006"},
+                    ReportCase{"BrokenPipeTarget", "", {}, true, "", "032"},
+                    ReportCase{"FullOutput", "/dev/full", {}, false, "nodir/x.qob", "003"},
+                    ReportCase{"ClosedOutput", "", {1}, false, "nodir/x.qob", "003"},
+                    ReportCase{"BrokenPipeOutput", "", {}, true, "nodir/x.qob", "003"}),
+    [](const testing::TestParamInfo<ReportCase>& row) { return std::string(row.param.Name); });
 
 // The file-size limit cuts the second chunk of the copy: the short write is reported at the
 // copy loop's check.
@@ -509,5 +638,78 @@ INSTANTIATE_TEST_SUITE_P(
                     LongNameCase{"TargetOver255Bytes", "in.wav\n" + ThreeByteCharacters(86) + "\n",
                                  kSourceLine + kTargetPrompt + ThreeByteCharacters(85) + "\r\n"}),
     [](const testing::TestParamInfo<LongNameCase>& row) { return std::string(row.param.Name); });
+
+// A name line from a script that holds a control code is refused whole, as a line too long is:
+// without the code it would name another file. The code is shown as "?"; nothing is made. The CR
+// of a CR LF line end is no part of the name, but a CR anywhere else is a control code.
+const std::string kControlInName = "File name holds a control character.\r\n";
+
+class ControlInNameTest : public TulsemaFilesTest,
+                          public testing::WithParamInterface<LongNameCase> {};
+
+TEST_P(ControlInNameTest, LineWithAControlCodeIsRefused) {
+  Put("in.wav", TulsemaCase().Source);
+  SessionOptions options = Options();
+  options.controllingTerminal = false;
+  TerminalSession session(options);
+  session.Type(GetParam().Input);
+  session.CloseInput();
+  EXPECT_EQ(session.WaitExit(), 1);
+  EXPECT_EQ(session.Output(), texts_.Banner + GetParam().Shown + kControlInName);
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+    files.push_back(entry.path().filename());
+  }
+  EXPECT_THAT(files, testing::ElementsAre("in.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ControlInNameTest,
+    testing::Values(LongNameCase{"TabInTarget", "in.wav\na\tb.qob\n",
+                                 kSourceLine + kTargetPrompt + "a?b.qob\r\n"},
+                    LongNameCase{"NulInSource", std::string("in\0.wav\nout.qob\n", 15),
+                                 "Enter in WAV file to be converted: in?.wav\r\n"},
+                    LongNameCase{"EscapeInTarget", "in.wav\n\x1b[Aout.qob\n",
+                                 kSourceLine + kTargetPrompt + "?[Aout.qob\r\n"},
+                    LongNameCase{"DeleteInTarget", "in.wav\nout.qob\x7f\n",
+                                 kSourceLine + kTargetPrompt + "out.qob?\r\n"},
+                    LongNameCase{"BackspaceInTarget", "in.wav\nout.qoc\bb\n",
+                                 kSourceLine + kTargetPrompt + "out.qoc?b\r\n"},
+                    LongNameCase{"CarriageReturnInSource", "in.wav\rout.qob\n",
+                                 "Enter in WAV file to be converted: in.wav?out.qob\r\n"},
+                    LongNameCase{"CarriageReturnAtTheEnd", "in.wav\nout.qob\r",
+                                 kSourceLine + kTargetPrompt + "out.qob?\r\n"}),
+    [](const testing::TestParamInfo<LongNameCase>& row) { return std::string(row.param.Name); });
+
+// Line ends as scripts write them: CR LF ends a name as LF does, and a last line without a line
+// end is a name all the same. The end of the input at the overwrite question is still no
+// consent: it acts as a break, and the existing target stays as it was.
+TEST_F(TulsemaFilesTest, NameLinesAreTakenWhateverTheirLineEnd) {
+  Put("in.wav", TulsemaCase().Source);
+  Put("kept.qob", "previous");
+  struct {
+    std::string Input;
+    int ExitCode;
+    std::string Ending;
+  } const runs[] = {
+      {"in.wav\r\ncrlf.qob\r\n", 0, "crlf.qob\r\n"},
+      {"in.wav\nlast.qob", 0, "last.qob\r\n"},
+      {"in.wav\nkept.qob", 255, "kept.qob\r\n" + kQuestion + "^C\r\n"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(testing::PrintToString(run.Input));
+    SessionOptions options = Options();
+    options.controllingTerminal = false;
+    TerminalSession session(options);
+    session.Type(run.Input);
+    session.CloseInput();
+    EXPECT_EQ(session.WaitExit(), run.ExitCode);
+    EXPECT_THAT(session.Output(),
+                testing::StartsWith(texts_.Banner + kSourceLine + kTargetPrompt + run.Ending));
+  }
+  EXPECT_TRUE(Get("crlf.qob") == TulsemaCase().Target);
+  EXPECT_TRUE(Get("last.qob") == TulsemaCase().Target);
+  EXPECT_TRUE(Get("kept.qob") == "previous");
+}
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(BlockFileTest, NameTakenAfterItWasFoundFreeIsAFileThatExists) {
   for (const char* kind : {"dangling", "folder"}) {
     SCOPED_TRACE(kind);
     const std::string name = dir_ / (std::string("late-") + kind);
-    RememberWhetherFree(name);
+    RememberAsProbed(name);
     if (std::string_view(kind) == "dangling") {
       std::filesystem::create_symlink(dir_ / "none", name);
     } else {
@@ -205,10 +205,61 @@ TEST_F(BlockFileTest, NameTakenAfterItWasFoundFreeIsAFileThatExists) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "none"));
   // Remembered while taken, the name keeps the error its open meets.
-  RememberWhetherFree(dir_ / "late-dangling");
+  RememberAsProbed(dir_ / "late-dangling");
   BlockFile file;
   CreateFile(file, dir_ / "late-dangling", 1);
   EXPECT_EQ(TakeIoResult(), kErrorFileNotFound);
+}
+
+// The user agreed to replace the file a name led to when it was probed. A link is followed to
+// the file it named then; made to lead to another file since, it is refused with 80 and that
+// file keeps what it holds.
+TEST_F(BlockFileTest, AgreedNameIsReplacedOnlyWhileItLeadsToTheFileProbed) {
+  WriteFileBytes(dir_ / "asked", "asked");
+  WriteFileBytes(dir_ / "other", "other");
+  std::filesystem::create_symlink(dir_ / "asked", dir_ / "link");
+  for (const bool swapped : {true, false}) {
+    SCOPED_TRACE(swapped ? "swapped" : "as probed");
+    RememberAsProbed(dir_ / "link");
+    AllowReplacing(dir_ / "link");
+    if (swapped) {
+      std::filesystem::remove(dir_ / "link");
+      std::filesystem::create_symlink(dir_ / "other", dir_ / "link");
+    }
+    BlockFile file;
+    CreateFile(file, dir_ / "link", 1);
+    EXPECT_EQ(TakeIoResult(), swapped ? kErrorFileExists : 0);
+    EXPECT_EQ(file.IsOpen, !swapped);
+    if (file.IsOpen) {
+      CloseBlockFile(file);
+    }
+    std::filesystem::remove(dir_ / "link");
+    std::filesystem::create_symlink(dir_ / "asked", dir_ / "link");
+  }
+  EXPECT_EQ(ReadFileBytes(dir_ / "other"), "other");
+  EXPECT_EQ(ReadFileBytes(dir_ / "asked"), "");
+}
+
+// A target that turns out to be a file open for reading, whatever its name (a hard link), is
+// neither cut nor written: the same-file end is called instead. Once that file is closed, the
+// name may be replaced.
+TEST_F(BlockFileTest, TargetThatIsAFileBeingReadEndsAsTheSameFile) {
+  struct SameFile {};
+  SetSameFileEnd([] { throw SameFile{}; });
+  WriteFileBytes(dir_ / "source", "source");
+  std::filesystem::create_hard_link(dir_ / "source", dir_ / "target");
+  BlockFile source;
+  OpenExisting(source, dir_ / "source", 1);
+  ASSERT_EQ(TakeIoResult(), 0);
+  AllowReplacing(dir_ / "target");
+  BlockFile target;
+  EXPECT_THROW(CreateFile(target, dir_ / "target", 1), SameFile);
+  EXPECT_EQ(ReadFileBytes(dir_ / "source"), "source");
+  CloseBlockFile(source);
+  CreateFile(target, dir_ / "target", 1);
+  EXPECT_EQ(TakeIoResult(), 0);
+  CloseBlockFile(target);
+  SetSameFileEnd(nullptr);
 }
 
 // Only a regular file has a length, and a pipe has no position either (29); a header written

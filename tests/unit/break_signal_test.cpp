@@ -1,5 +1,8 @@
 // The break key's handler on this host: it runs between any two instructions of the program, so
 // it leaves nothing behind but the break request, errno included.
+#include "break_signal.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -80,5 +83,19 @@ INSTANTIATE_TEST_SUITE_P(Before, BreakHandlingTest,
                          [](const testing::TestParamInfo<BeforeStart>& row) {
                            return std::string(row.param.Name);
                          });
+
+// The wake-up pipe's read end, watched beside the keyboard: no program the converters might start
+// inherits it, and emptying it never waits.
+TEST(BreakSignalDeathTest, WakeUpPipeIsClosedOnExecAndNeverWaits) {
+  EXPECT_EXIT(
+      {
+        HostInstallBreakHandling(CountBreak);
+        const int fd = BreakWakeDescriptor();
+        const bool closedOnExec = fd >= 0 && (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0;
+        const bool neverWaits = fd >= 0 && (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+        std::exit(closedOnExec && neverWaits ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
 
 }  // namespace

@@ -81,6 +81,8 @@ const LineCase kLineCases[] = {
     {"UnfinishedSequenceSplitsIntoBytes", {"\xe6\x97x\r"}, "\xe6\x97x", "??x\r\n"},
     {"UnprintableCharacterIsAQuestionMarkPerByte", {"a\xc2\x9b\x7f\r"}, "a", "a??\b\b  \b\b\r\n"},
     {"NulIsAnIgnoredControlCode", {std::string("src\0.voc\0\r", 10)}, "src.voc", "src.voc\r\n"},
+    // Escape takes back a character begun and not finished, too: nothing of it comes back.
+    {"EscapeDropsAnUnfinishedLeadByte", {"ab\xc3\x1b", "x\r"}, "x", "ab\b\b  \b\bx\r\n"},
     {"AltCombinationsLeaveTheLineAsItWas",
      {"src\x1bx\x1b\x7f\x1b"
       "1\x1b\x08\x1b\xc3\xa9.voc\r"},
@@ -105,6 +107,15 @@ TEST(ReadLineLocale, WithoutUtf8EveryByteIsOneColumn) {
   std::setlocale(LC_CTYPE, utf8.c_str());
   EXPECT_EQ(result.Text, "a");
   EXPECT_EQ(result.Echo, "a??\b\b  \b\b\r\n");
+}
+
+// The highest lead bytes of two and four bytes (U+07C0 and U+100000) open one character each,
+// which one Backspace takes back whole.
+TEST(ReadLineUtf8, HighestLeadBytesOpenOneCharacter) {
+  for (const std::string character : {"\xdf\x80", "\xf4\x80\x80\x80"}) {
+    EXPECT_EQ(TypeLine("a" + character + "\r").Text, "a" + character);
+    EXPECT_EQ(TypeLine("a" + character + "\x7f\r").Text, "a");
+  }
 }
 
 TEST(ReadLineLimit, StopsAt126Characters) {

@@ -3,7 +3,8 @@
 // Keys can come in bursts, as a person types them: the bytes of one burst arrive at once, and
 // between two bursts a timed wait finds nothing (a pause longer than any sequence wait). An ESC
 // at the end of a burst is therefore a lone Escape key. Before the bursts named in
-// `continuedBefore` the wait reports a continue after a stop (kContinuedSignal).
+// `continuedBefore` the wait reports a continue after a stop (kContinuedSignal). The first
+// `typedAhead` bytes count as typed ahead: waiting in the terminal when raw mode began.
 #pragma once
 
 #include <cstddef>
@@ -42,10 +43,12 @@ class FakeConsole final : public ConsoleDevice {
       if (position_ == 0) {
         screenBeforeBurst.push_back(output.size());
       }
+      ++given_;
       return static_cast<unsigned char>(bursts_[burst_][position_++]);
     }
     return timeoutMs == kWaitForever ? kEndOfInput : kNoByte;
   }
+  bool LastByteTypedAhead() const override { return given_ <= typedAhead; }
   void Write(std::string_view bytes) override { output.append(bytes); }
   void DiscardInput() override {
     burst_ = bursts_.size();
@@ -59,10 +62,12 @@ class FakeConsole final : public ConsoleDevice {
   std::vector<std::size_t> screenBeforeBurst;
   int columns = 80;
   std::set<std::size_t> continuedBefore;
+  std::size_t typedAhead = 0;
 
  private:
   std::vector<std::string> bursts_;
   std::size_t burst_ = 0;
   std::size_t position_ = 0;
+  std::size_t given_ = 0;  // bytes handed out so far
   bool isTerminal_;
 };

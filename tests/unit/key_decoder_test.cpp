@@ -95,6 +95,23 @@ const DecodeCase kCases[] = {
      "a",
      "97"},
     {"BrokenSequenceKeepsEnter", "\x1b[\r", "13"},
+    // Sequences no key sends, each swallowed whole: nothing of them reaches the line.
+    {"PrivateParameterSequenceIsSwallowed",
+     "\x1b[?1~"
+     "a",
+     "97"},
+    {"SequenceWithAnIntermediateByteIsNoKey",
+     "\x1b[/A"
+     "a",
+     "97"},
+    {"LinuxConsolePrefixWithoutAFunctionKeyIsSwallowed",
+     "\x1b[[Z"
+     "a",
+     "97"},
+    {"EscapeNulIsSwallowed", std::string("\x1b\0a", 3), "97"},
+    // A terminal in new-line mode or a telnet-style link sends Enter as CR LF or CR NUL.
+    {"CarriageReturnLineFeedOrNulIsOneEnter", std::string("a\r\nb\r\0c\r\r\n\n\0", 12),
+     "97 13 98 13 99 13 13 10 0"},
     {"Utf8BytesPassThrough", "\xc3\xa4", "195 164"},
     {"CtrlCIsACharacter", "\x03", "3"},
 };
@@ -118,6 +135,28 @@ TEST(KeyDecoderLineFeed, LineFeedIsEnterOnlyWithoutTerminal) {
   EXPECT_EQ(Decode("a\nb", false), "97 10 98");
   EXPECT_EQ(Decode("a\nb", true), "97 13 98");
   EXPECT_EQ(Decode("a\r\nb\n\n", true), "97 13 98 13 13");
+  // Only the byte right after the CR belongs to its Enter: here a cursor key comes between.
+  EXPECT_EQ(Decode("a\r\x1b[A\n", true), "97 13 0,72 13");
+  EXPECT_EQ(Decode(std::string("a\r\0", 3), true), "97 13 0");
+}
+
+// Keys typed before raw mode began were waiting in the terminal and come all at once: an ESC
+// among them followed by anything but the start of a sequence is the Escape key, then that key.
+// Typed afterwards, ESC and a letter at once stay Alt with the letter.
+TEST(KeyDecoderTypeAhead, EscapeTypedAheadIsTheEscapeKey) {
+  const std::string typedAhead =
+      "ab\x1b"
+      "c\x1b\x1b[A\x1bOP\x1b";
+  FakeConsole source(typedAhead +
+                     "d\x1b"
+                     "e");
+  source.typedAhead = typedAhead.size();
+  KeyDecoder decoder(source, false);
+  std::string keys;
+  for (Key key = decoder.Next(); key.KeyKind != Key::Kind::kEnd; key = decoder.Next()) {
+    keys += (key.KeyKind == Key::Kind::kExtended ? "0," : "") + std::to_string(key.Code) + " ";
+  }
+  EXPECT_EQ(keys, "97 98 27 99 27 0,72 0,59 27 100 0,18 ");
 }
 
 class SignalSource final : public ByteSource {

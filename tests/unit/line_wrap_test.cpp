@@ -153,6 +153,19 @@ const WrapCase kWrapCases[] = {
      35,
      kSourcePrompt,
      {{std::string(40, 'n'), std::string(40, 'n')}, {kEscape, ""}, {"x", "x"}}},
+    // The two-column character does not fit in the last column and starts the next row; Backspace
+    // takes its mark off and draws it again there.
+    {"CombiningMarkOnATwoColumnCharacterWrappedFromTheLastColumn",
+     10,
+     "12345678>",
+     {{kWide, kWide},
+      {kAcute, kWide + kAcute},
+      {kBackspace, kWide},
+      {"x", kWide + "x"},
+      {kBackspace, kWide},
+      {kAcute, kWide + kAcute},
+      {kBackspace, kWide},
+      {kBackspace, ""}}},
     {"CombiningMarkInTheLastColumn",
      10,
      "> ",
@@ -225,16 +238,16 @@ TEST(ScreenModelTest, LinuxConsoleCutsATwoColumnCharacterAtTheLastColumn) {
   EXPECT_EQ(fits.Picture(), "abc" + kWide + "|\nx|\n|\ncursor 2,2\n");
 }
 
-// Without a terminal there is no screen width: the echo is taken back with backspaces and blanks
-// however long the line, as before.
-TEST(LineWrapWithoutTerminal, LongLineIsTakenBackWithBackspaces) {
+// Without a terminal there is no screen width, and no byte of a line is a key that edits it:
+// Backspace and Escape are control codes the line holds, and the echo runs on unwrapped.
+TEST(LineWrapWithoutTerminal, LongLineIsTakenAsWrittenWithoutARightEdge) {
   FakeConsole console(std::vector<std::string>{std::string(100, 'x') + kBackspace, kEscape, "\n"},
                       false);
   console.columns = 10;
   AttachConsole(console);
-  EXPECT_EQ(ReadLine(255), "");
-  EXPECT_EQ(console.output, std::string(100, 'x') + "\b \b" + std::string(99, '\b') +
-                                std::string(99, ' ') + std::string(99, '\b') + "\r\n");
+  EXPECT_EQ(ReadLine(255), std::string(100, 'x'));
+  EXPECT_TRUE(LineInputHeldControl());
+  EXPECT_EQ(console.output, std::string(100, 'x') + "??\r\n");
 }
 
 }  // namespace

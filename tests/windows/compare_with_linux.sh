@@ -10,8 +10,9 @@
 # corrupted among them) through each of the three programs, the key streams of the key decoder's
 # corpus as the dialogue's input, files of several chunks, and the dialogue's ways out: a missing
 # source, the overwrite question answered, a read-only, folder or unreachable target, the same
-# file as source and target, standard output as target (a file, and a pipe, which kestrin
-# cannot seek: 029), and --help and --version.
+# file as source and target, standard output as target (a file, a pipe, which kestrin cannot
+# seek: 029, and a file opened for appending only, which kestrin refuses: 029), and --help and
+# --version.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -80,10 +81,14 @@ ln -s nowhere.qob "$fixtures/dangling.qob"
 cases=0
 failures=0
 
+# A Windows program run with its standard output opened for appending only, as >> opens it on
+# Linux (wine's own >> hands on a handle that may write anywhere).
+appendLauncher=$(realpath "$windows/tests/windows/append_launcher.exe")
+
 # run_case NAME PROGRAM INPUT [HOW]: INPUT is what standard input carries, or @FILE for the
 # bytes of FILE; HOW is "file" for a standard input and output that are files (the default),
 # "pipe" for a standard output that is a pipe, "piped-input" for a standard input that is one,
-# or an argument for the program.
+# "append" for a standard output that appends to existing.qob, or an argument for the program.
 run_case() {
   local name=$1 program=$2 input=$3 how=${4:-file} host binary folder status
   if [[ $input == @* ]]; then
@@ -110,6 +115,16 @@ run_case() {
         2>"$folder.err" || status=$? ;;
       piped-input) (cd "$folder" && cat "$work/input" | "${binary[@]}") >"$folder.out" \
         2>"$folder.err" || status=$? ;;
+      append)
+        if [ "$host" = windows ]; then
+          binary=(wine "$appendLauncher" existing.qob "${windowsProgram[$program]}")
+          (cd "$folder" && "${binary[@]}" <"$work/input") >"$folder.out" 2>"$folder.err" ||
+            status=$?
+        else
+          (cd "$folder" && "${binary[@]}" <"$work/input" >>existing.qob) 2>"$folder.err" ||
+            status=$?
+          : >"$folder.out"
+        fi ;;
       *) (cd "$folder" && "${binary[@]}" <"$work/input" "$how") >"$folder.out" \
         2>"$folder.err" || status=$? ;;
     esac
@@ -173,6 +188,8 @@ for program in tulsema kestrin mobrane; do
   source=${source/long.mobrane/long.qob}
   run_case "$program-standard-output-file" "$program" "$source"$'\n\n'
   run_case "$program-standard-output-pipe" "$program" "$source"$'\n\n' pipe
+  # kestrin cannot put its final header back and refuses before anything is written (029).
+  run_case "$program-standard-output-appending" "$program" "$source"$'\n\n' append
   run_case "$program-help" "$program" "" --help
   run_case "$program-version" "$program" "" --version
 done

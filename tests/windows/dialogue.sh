@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The dialogue of the Windows programs on a console: each program runs under wine in a tmux
 # pane, driven by send-keys and read by capture-pane. Checked: the clear screen and the prompts,
-# Backspace, Escape (also of a name wrapped over two rows), the overwrite question answered with
+# Backspace, Escape (also of a name wrapped over two rows, and after Backspace back over the
+# wrap), the overwrite question answered with
 # "n", "y" and a function key, Ctrl-C at a prompt and at the question (exit code 255), runtime
 # errors with their numbers and locations (the same lines as the Linux build's: a read-only
 # target, and the console as kestrin's target, which it cannot seek), and conversions.
@@ -18,8 +19,9 @@
 #   keep processed input on, which on Windows is what makes Ctrl-C a signal and not a key;
 # - wine runs as root here and would write a read-only file: the programs refuse it themselves;
 # - wine's console keeps a screen buffer of its own, which it draws into the terminal: the pane
-#   shows what that buffer holds after the programs' virtual-terminal sequences, not the bytes
-#   they wrote.
+#   shows what that buffer holds, not the bytes the programs wrote. It keeps virtual-terminal
+#   sequences in it as characters: the programs clear the screen, move the cursor and erase with
+#   the console's calls, as a Windows console without those sequences needs too.
 # A failed check is counted and the next case runs: no set -e.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
@@ -217,6 +219,29 @@ wait_for "converted: " && {
   keys Enter
   wait_for "EXIT=0"
   cmp -s "$work/new.qob" "$work/expected.qob" || fail "new.qob is not what the Linux build writes"
+}
+
+current="Backspace back over a wrapped name, then Escape, erases the name only"
+start tulsema 60
+wait_for "converted: " && {
+  type_text "in.wav"
+  keys Enter
+  wait_for "convert to: "
+  type_text "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz"
+  wait_for "789abcdefghijklmnopqrstuvwxyz"
+  # 40 of the 62 characters taken back: the name ends on the prompt's row again.
+  tmux_ send-keys -t dialogue $(printf 'BSpace %.0s' $(seq 40))
+  sleep 0.3
+  expect_line 4 "Enter in QOB file to convert to: abcdefghijklmnopqrstuv"
+  expect_line 5 ""
+  keys Escape
+  expect_line 1 "           TULSEMA: WAV to QOB Sound File Converter"
+  expect_line 4 "Enter in QOB file to convert to:"
+  type_text "again.qob"
+  keys Enter
+  wait_for "EXIT=0"
+  expect_line 4 "Enter in QOB file to convert to: again.qob"
+  cmp -s "$work/again.qob" "$work/expected.qob" || fail "again.qob is not what the Linux build writes"
 }
 
 current="kestrin reports the blocks"

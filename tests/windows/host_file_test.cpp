@@ -52,7 +52,7 @@ class HostFileTest : public testing::Test {
 };
 
 TEST_F(HostFileTest, MovesSeeksAndMeasuresAFile) {
-  const HostFile file = HostCreateFile(Name("a.bin"));
+  const HostFile file = HostCreateNewFile(Name("a.bin"));
   ASSERT_NE(file, kNoHostFile);
   EXPECT_EQ(HostWrite(file, "0123456789", 10), 10);
   EXPECT_EQ(HostFileSize(file), 10);
@@ -66,10 +66,13 @@ TEST_F(HostFileTest, MovesSeeksAndMeasuresAFile) {
   EXPECT_EQ(Get("a.bin"), "0123456789");
 }
 
-TEST_F(HostFileTest, CreateCutsAnExistingFileToLengthZero) {
+// The file to be replaced is opened as it is, and cut only when asked.
+TEST_F(HostFileTest, ReplacedFileIsCutToLengthZeroOnlyWhenAsked) {
   Put("a.bin", "old contents");
-  const HostFile file = HostCreateFile(Name("a.bin"));
+  const HostFile file = HostOpenToReplace(Name("a.bin"));
   ASSERT_NE(file, kNoHostFile);
+  EXPECT_EQ(HostFileSize(file), 12);
+  EXPECT_TRUE(HostCutToLengthZero(file));
   EXPECT_EQ(HostFileSize(file), 0);
   HostCloseFile(file);
   EXPECT_EQ(Get("a.bin"), "");
@@ -82,7 +85,7 @@ TEST_F(HostFileTest, ReadOnlyFileOpensForReadingAndIsNotCreatedWith5) {
   const HostFile read = HostOpenFile(Name("a.bin"), HostAccess::ReadOnly);
   ASSERT_NE(read, kNoHostFile);
   HostCloseFile(read);
-  EXPECT_EQ(HostCreateFile(Name("a.bin")), kNoHostFile);
+  EXPECT_EQ(HostOpenToReplace(Name("a.bin")), kNoHostFile);
   EXPECT_EQ(LastNumber(), 5);
   EXPECT_EQ(Get("a.bin"), "kept");
 }
@@ -91,7 +94,7 @@ TEST_F(HostFileTest, FolderIsRefusedWith5) {
   std::filesystem::create_directory(Path("folder"));
   EXPECT_EQ(HostOpenFile(Name("folder"), HostAccess::ReadOnly), kNoHostFile);
   EXPECT_EQ(LastNumber(), 5);
-  EXPECT_EQ(HostCreateFile(Name("folder")), kNoHostFile);
+  EXPECT_EQ(HostOpenToReplace(Name("folder")), kNoHostFile);
   EXPECT_EQ(LastNumber(), 5);
 }
 
@@ -100,12 +103,12 @@ TEST_F(HostFileTest, MissingFileIs2AndMissingFolderIs3) {
   EXPECT_EQ(LastNumber(), 2);
   EXPECT_EQ(HostOpenFile(Name("missing/a.bin"), HostAccess::ReadOnly), kNoHostFile);
   EXPECT_EQ(LastNumber(), 3);
-  EXPECT_EQ(HostCreateFile(Name("missing/a.bin")), kNoHostFile);
+  EXPECT_EQ(HostCreateNewFile(Name("missing/a.bin")), kNoHostFile);
   EXPECT_EQ(LastNumber(), 3);
 }
 
 TEST_F(HostFileTest, NameIsTakenAsUtf8) {
-  const HostFile file = HostCreateFile(Name("\xc3\xa4\xe2\x82\xac.bin"));  // ä€.bin
+  const HostFile file = HostCreateNewFile(Name("\xc3\xa4\xe2\x82\xac.bin"));  // ä€.bin
   ASSERT_NE(file, kNoHostFile);
   HostWrite(file, "x", 1);
   HostCloseFile(file);
@@ -187,6 +190,25 @@ TEST_F(HostFileTest, PipeCannotSeek) {
   EXPECT_EQ(HostWrite(reinterpret_cast<HostFile>(writeEnd), "ab", 2), -1);
   EXPECT_EQ(LastNumber(), 32);
   ::CloseHandle(writeEnd);
+}
+
+// A handle that may append but not write data puts every write at the end, wherever its
+// position: it appends only. One opened for writing does not, also at the end of its file.
+TEST_F(HostFileTest, HandleOpenedToAppendOnlyAppendsOnly) {
+  Put("a.bin", "previous");
+  const HANDLE append = ::CreateFileW(Path("a.bin").c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(append, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(HostAppendsOnly(reinterpret_cast<HostFile>(append)));
+  ::CloseHandle(append);
+  const HANDLE write =
+      ::CreateFileW(Path("a.bin").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(write, INVALID_HANDLE_VALUE);
+  ::SetFilePointer(write, 0, nullptr, FILE_END);
+  EXPECT_FALSE(HostAppendsOnly(reinterpret_cast<HostFile>(write)));
+  ::CloseHandle(write);
 }
 
 }  // namespace

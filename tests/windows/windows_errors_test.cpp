@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"HandleDiskFull", ERROR_HANDLE_DISK_FULL, 101},
                     ErrorCase{"BrokenPipe", ERROR_BROKEN_PIPE, 32},
                     ErrorCase{"PipeBeingClosed", ERROR_NO_DATA, 32},
+                    ErrorCase{"PipeNotConnected", ERROR_PIPE_NOT_CONNECTED, 32},
                     ErrorCase{"NotEnoughMemory", ERROR_NOT_ENOUGH_MEMORY, 8}),
     [](const testing::TestParamInfo<ErrorCase>& row) { return row.param.Name; });
 

@@ -16,6 +16,17 @@ ScreenCursor ConsoleCursor();
 // again (GetKey draws the console's current line again itself, on a new line).
 std::optional<std::uint8_t> GetKeyUnlessContinued();
 
+// True when the console's input are a keyboard's keys (console.h).
+bool ConsoleInputIsKeyboard();
+
+// The next byte of the input as it came, no key decoded from it (input that is no terminal, whose
+// lines are taken as they are); nothing at the end of the input. A break is acted on.
+std::optional<std::uint8_t> GetInputByte();
+
+// Ends the program as a closed input does at a prompt: "^C", a line end, exit code 255. No
+// answer is ever read from an input that closes.
+[[noreturn]] void EndAtClosedInput();
+
 // What the console has written since its last line end (a prompt, a question), to be drawn
 // again after a continue.
 std::string CurrentLine();

@@ -15,10 +15,17 @@
 //   ESC letter (either case), ESC digit        Alt and the key: Q..P 16-25, A..L 30-38,
 //                                              Z..M 44-50, 1..9 0 120-129
 //   ESC DEL, ESC BS                            Alt-Backspace 14
-// Any other complete sequence is swallowed whole, and so is any other byte or UTF-8 character
-// after an ESC (Alt with that key; after ESC ESC, the sequence the second ESC opens). An ESC
-// that nothing follows within kEscapeTimeoutMs is the Escape key, 27; DEL (127), which the
-// Backspace key sends, is Backspace, 8. NUL (Ctrl-@) is character 0, with no scan code.
+// Any other complete sequence is swallowed whole (one with intermediate bytes too: no key sends
+// those), and so is any other byte or UTF-8 character after an ESC (Alt with that key; after
+// ESC ESC, the sequence the second ESC opens). An ESC that nothing follows within
+// kEscapeTimeoutMs is the Escape key, 27; DEL (127), which the Backspace key sends, is
+// Backspace, 8. NUL (Ctrl-@) is character 0, with no scan code.
+//
+// Keys typed ahead (ByteSource::LastByteTypedAhead) come all at once, so there an ESC followed
+// by anything but [ or O is the Escape key, and what follows is a key of its own.
+//
+// Enter is CR. The LF that a terminal in new-line mode sends after it, or the NUL of a
+// telnet-style link, belongs to that Enter and is dropped.
 #pragma once
 
 #include <cstdint>
@@ -66,10 +73,14 @@ struct Key {
 class KeyDecoder {
  public:
   // With `lineFeedIsEnter` (input that is not a terminal) LF is Enter too, and the LF of a
-  // CR LF pair is dropped.
+  // CR LF pair is dropped; a NUL after CR is then a key of its own.
   KeyDecoder(ByteSource& source, bool lineFeedIsEnter);
 
   Key Next();
+
+  // The next byte as it came, decoded into no key: a byte 0 to 255, kEndOfInput or kBreakSignal
+  // (kContinuedSignal too, from a terminal). For input whose lines are taken as they are.
+  int NextByte();
 
   // The next byte when it continues a UTF-8 sequence and arrives within `timeoutMs`; any other
   // byte, a break or an end of input is kept for Next.
@@ -77,6 +88,7 @@ class KeyDecoder {
 
  private:
   int Take(int timeoutMs);
+  void PushBack(int byte);
   std::optional<Key> DecodeEscape();
   std::optional<Key> DecodeAlt(int byte);
   std::optional<Key> DecodeControlSequence();
@@ -87,5 +99,11 @@ class KeyDecoder {
   ByteSource& source_;
   bool lineFeedIsEnter_;
   bool lastWasCarriageReturn_ = false;
-  std::optional<int> pushedBack_;
+  // The byte taken last was typed ahead.
+  bool lastTypedAhead_ = false;
+  struct TakenByte {
+    int Byte;
+    bool TypedAhead;
+  };
+  std::optional<TakenByte> pushedBack_;
 };

@@ -26,6 +26,31 @@ void OnInterrupt(int) {
   errno = savedErrno;
 }
 
+// Sets a flag of the descriptor's own (F_SETFD) or of its open file (F_SETFL) on top of those it
+// has.
+bool AddFlag(int fd, int get, int set, int flag) {
+  const int flags = ::fcntl(fd, get);
+  return flags >= 0 && ::fcntl(fd, set, flags | flag) == 0;
+}
+
+// The wake-up pipe, both ends closed on exec and never waiting. pipe and fcntl, which every
+// system has (Linux and the BSDs also have pipe2, macOS has not): the programs start no child
+// and no thread that could take the ends over in between. On a failure no end stays open.
+bool OpenWakePipe() {
+  if (::pipe(wakePipe) != 0) {
+    return false;
+  }
+  for (const int end : wakePipe) {
+    if (!AddFlag(end, F_GETFD, F_SETFD, FD_CLOEXEC) ||
+        !AddFlag(end, F_GETFL, F_SETFL, O_NONBLOCK)) {
+      ::close(wakePipe[0]);
+      ::close(wakePipe[1]);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void WakeConsoleWait() {
@@ -40,7 +65,7 @@ void HostInstallBreakHandling(HostBreakAction onBreak) {
   if (installed) {
     return;
   }
-  if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!OpenWakePipe()) {
     wakePipe[0] = wakePipe[1] = -1;  // a wait then wakes through EINTR alone
   }
   struct sigaction action {};

@@ -12,6 +12,7 @@
 
 #include "break_signal.h"
 #include "raw_terminal.h"
+#include "type_ahead.h"
 #include "write_all.h"
 
 namespace {
@@ -90,6 +91,10 @@ int HostConsoleByte(int timeoutMs) {
   return kHostEndOfInput;  // closed, or hung up (EIO)
 }
 
+bool HostLastByteTypedAhead() {
+  return console.IsTerminal && LastByteWasTypedAhead();
+}
+
 void HostConsoleWrite(std::string_view bytes) {
   WriteAll(console.Output, bytes);
 }
@@ -108,6 +113,10 @@ int HostConsoleColumns() {
     return size.ws_col;
   }
   return 0;
+}
+
+bool HostConsoleInputIsKeyboard() {
+  return bound && ::isatty(console.Input) == 1;
 }
 
 void HostCloseConsole() {

@@ -62,13 +62,9 @@ bool IsDirectory(int handle) {
   return ::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Opens `name` for creation: a new file, or an existing one that may be written and is then cut
-// to length 0 (a FIFO: opened for writing only). Returns -1 with errno set on failure.
-int OpenForCreate(const std::string& name) {
-  const int created = OpenHandle(name, O_RDWR | O_CREAT | O_EXCL);
-  if (created >= 0 || errno != EEXIST) {
-    return created;
-  }
+// Opens an existing `name` that is to be replaced, without cutting it (a FIFO: for writing only).
+// Returns -1 with errno set on failure.
+int OpenToReplace(const std::string& name) {
   if (IsFifo(name)) {
     return OpenFifo(name, O_WRONLY);
   }
@@ -86,12 +82,6 @@ int OpenForCreate(const std::string& name) {
   if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     ::close(handle);
     errno = EACCES;
-    return -1;
-  }
-  if (S_ISREG(status.st_mode) && ::ftruncate(handle, 0) != 0) {
-    const int error = errno;
-    ::close(handle);
-    errno = error;
     return -1;
   }
   return handle;
@@ -156,6 +146,10 @@ HostFile HostStandardOutput() {
   return Standard(STDOUT_FILENO);
 }
 
+HostFile HostStandardError() {
+  return Standard(STDERR_FILENO);
+}
+
 HostFile HostOpenFile(const std::string& name, HostAccess access) {
   const int flags = AccessFlags(access);
   const int handle = IsFifo(name) ? OpenFifo(name, flags) : OpenHandle(name, flags);
@@ -171,13 +165,23 @@ HostFile HostOpenFile(const std::string& name, HostAccess access) {
   return handle;
 }
 
-HostFile HostCreateFile(const std::string& name) {
-  const int handle = OpenForCreate(name);
+HostFile HostOpenToReplace(const std::string& name) {
+  const int handle = OpenToReplace(name);
   if (handle < 0) {
     NoteFailure(errno, name);
     return kNoHostFile;
   }
   return handle;
+}
+
+bool HostCutToLengthZero(HostFile file) {
+  struct stat status {};
+  if (::fstat(Descriptor(file), &status) != 0 ||
+      (S_ISREG(status.st_mode) && ::ftruncate(Descriptor(file), 0) != 0)) {
+    NoteFailure(errno);
+    return false;
+  }
+  return true;
 }
 
 HostFile HostCreateNewFile(const std::string& name) {

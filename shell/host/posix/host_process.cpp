@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "host_file.h"
 #include "write_all.h"
 
 void HostMakeWriteFailuresReturn() {
@@ -18,8 +19,12 @@ void HostMakeWriteFailuresReturn() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-void HostWriteStandardOutput(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, bytes);
+bool HostWriteStandardOutput(std::string_view bytes) {
+  return HostStandardOutput() != kNoHostFile && WriteAll(STDOUT_FILENO, bytes);
+}
+
+bool HostWriteStandardError(std::string_view bytes) {
+  return HostStandardError() != kNoHostFile && WriteAll(STDERR_FILENO, bytes);
 }
 
 void HostExit(int exitCode) {

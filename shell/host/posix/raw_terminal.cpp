@@ -1,14 +1,16 @@
 #include "raw_terminal.h"
 
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <iterator>
 
 #include "break_signal.h"
+#include "system_signals.h"
+#include "type_ahead.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ namespace {
 // after any stop (SIGSTOP too), puts raw mode back when the program is the terminal's foreground
 // job (fg); continued in the background (bg) it leaves the terminal to the shell. The rest are
 // left alone: the default leaves the process running, the signal cannot be caught, or another
-// part of the services owns it.
+// part of the services owns it. A few standard signals are not on every system: each such row
+// stands behind a test of its name.
 enum class RawModeAnswer { kRestoreAndEnd, kRestoreAndStop, kLeaveAlone };
 
 struct SignalRule {
@@ -33,6 +36,9 @@ constexpr SignalRule kStandardSignals[] = {
     {SIGILL, RawModeAnswer::kRestoreAndEnd},
     {SIGTRAP, RawModeAnswer::kRestoreAndEnd},
     {SIGABRT, RawModeAnswer::kRestoreAndEnd},
+#ifdef SIGEMT  // macOS and the BSDs; Linux has it on a few CPUs only
+    {SIGEMT, RawModeAnswer::kRestoreAndEnd},
+#endif
     {SIGBUS, RawModeAnswer::kRestoreAndEnd},
     {SIGFPE, RawModeAnswer::kRestoreAndEnd},
     {SIGKILL, RawModeAnswer::kLeaveAlone},  // cannot be caught
@@ -42,7 +48,9 @@ constexpr SignalRule kStandardSignals[] = {
     {SIGPIPE, RawModeAnswer::kLeaveAlone},  // ignored by the services: the write fails instead
     {SIGALRM, RawModeAnswer::kRestoreAndEnd},
     {SIGTERM, RawModeAnswer::kRestoreAndEnd},
+#ifdef SIGSTKFLT  // Linux's alone
     {SIGSTKFLT, RawModeAnswer::kRestoreAndEnd},
+#endif
     {SIGCHLD, RawModeAnswer::kLeaveAlone},
     {SIGCONT, RawModeAnswer::kLeaveAlone},  // answered on its own: raw mode back in front
     {SIGSTOP, RawModeAnswer::kLeaveAlone},  // cannot be caught
@@ -55,24 +63,51 @@ constexpr SignalRule kStandardSignals[] = {
     {SIGVTALRM, RawModeAnswer::kRestoreAndEnd},
     {SIGPROF, RawModeAnswer::kRestoreAndEnd},
     {SIGWINCH, RawModeAnswer::kLeaveAlone},
-    {SIGIO, RawModeAnswer::kRestoreAndEnd},
+    {SIGIO, kIoSignalEndsProcess ? RawModeAnswer::kRestoreAndEnd : RawModeAnswer::kLeaveAlone},
+#ifdef SIGPWR  // Linux's; macOS and the BSDs have none
     {SIGPWR, RawModeAnswer::kRestoreAndEnd},
+#endif
+#ifdef SIGINFO  // macOS and the BSDs: the status key (Ctrl-T), ignored by default; Linux has none
+    {SIGINFO, RawModeAnswer::kLeaveAlone},
+#endif
     {SIGSYS, RawModeAnswer::kRestoreAndEnd},
 };
-static_assert(std::size(kStandardSignals) == 31, "one row for each standard signal, 1 to 31");
+
+// Every system numbers its standard signals 1 to 31, though not all by the same names.
+constexpr bool HasOneRowForEachStandardSignal() {
+  bool seen[32] = {};
+  for (const SignalRule& rule : kStandardSignals) {
+    if (rule.Number < 1 || rule.Number > 31 || seen[rule.Number]) {
+      return false;
+    }
+    seen[rule.Number] = true;
+  }
+  return std::size(kStandardSignals) == 31;
+}
+static_assert(HasOneRowForEachStandardSignal(), "one row for each standard signal, 1 to 31");
+
+// The real-time signals that raw mode can answer at most: Linux's, 32 to 64 (to 127 on MIPS),
+// less the few the C library keeps for itself.
+constexpr std::size_t kRealTimeSignalsAtMost = 96;
+// How many signals raw mode answers at most: the stores below hold one entry for each.
+constexpr std::size_t kAnsweredSignalsAtMost = std::size(kStandardSignals) + kRealTimeSignalsAtMost;
 
 // The standard signals the table answers, then the real-time signals, whose default ends the
-// process; SIGRTMIN is only known at run time, as the C library keeps a few for itself.
+// process, each with its place in the stores. SIGRTMIN is only known at run time, as the C
+// library keeps a few for itself (glibc two, musl three); macOS has no real-time signals.
 template <typename Visit>
 void ForEachAnsweredSignal(Visit visit) {
+  std::size_t place = 0;
   for (const SignalRule& rule : kStandardSignals) {
     if (rule.Answer != RawModeAnswer::kLeaveAlone) {
-      visit(rule.Number);
+      visit(place++, rule.Number);
     }
   }
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
-    visit(number);
+#ifdef SIGRTMIN
+  for (int number = SIGRTMIN; number <= SIGRTMAX && place < kAnsweredSignalsAtMost; ++number) {
+    visit(place++, number);
   }
+#endif
 }
 
 int terminalFd = -1;
@@ -86,10 +121,8 @@ volatile std::sig_atomic_t continuedInFront = 0;
 // Set when a continue found the program in the background while raw mode is wanted, until raw mode
 // is applied again in the foreground.
 volatile std::sig_atomic_t continuedBehind = 0;
-// Bytes that were waiting in the terminal's input when raw mode began, not yet read.
-int typeAhead = 0;
-struct sigaction previousActions[NSIG] {};
-bool answered[NSIG]{};
+struct sigaction previousActions[kAnsweredSignalsAtMost] {};
+bool answered[kAnsweredSignalsAtMost]{};
 struct sigaction previousContinue {};
 
 // tcsetattr at once (TCSANOW: nothing waits for output on the way to a stop or an end), again
@@ -182,7 +215,7 @@ bool IsForegroundJob() {
 sigset_t HeldSignals() {
   sigset_t held;
   sigemptyset(&held);
-  ForEachAnsweredSignal([&](int number) { sigaddset(&held, number); });
+  ForEachAnsweredSignal([&](std::size_t, int number) { sigaddset(&held, number); });
   sigaddset(&held, SIGCONT);
   return held;
 }
@@ -206,10 +239,21 @@ bool ContinuedWhileStopping() {
 }
 
 // True for SIGTTIN and SIGTTOU sent by the terminal itself: the program read or wrote it while in
-// the background. Sent by hand (kill), they are a stop the user asked for.
-bool SentForBackgroundAccess(int signalNumber, const siginfo_t* info) {
-  return (signalNumber == SIGTTIN || signalNumber == SIGTTOU) && info != nullptr &&
-         info->si_code == SI_KERNEL;
+// the background. Sent by hand (kill), they are a stop the user asked for. Asked as the stop
+// comes in, before it is carried out. Async-signal-safe.
+bool SentForBackgroundAccess(int signalNumber, [[maybe_unused]] const siginfo_t* info) {
+  if (signalNumber != SIGTTIN && signalNumber != SIGTTOU) {
+    return false;
+  }
+#ifdef SI_KERNEL
+  // Linux (glibc and musl) marks a signal the kernel sends of its own accord with SI_KERNEL.
+  return info != nullptr && info->si_code == SI_KERNEL;
+#else
+  // macOS has no SI_KERNEL and tells the terminal's stop from one sent by hand in no other field
+  // either. The terminal sends it only to a job in the background: a stop that finds the
+  // program there is taken for the terminal's, one that finds it in front for the user's.
+  return !IsForegroundJob();
+#endif
 }
 
 // Raw mode again once the program is the terminal's foreground job; the console then draws its
@@ -268,9 +312,10 @@ void EndBy(int signalNumber) {
 // continues the job), the stop has lost its reason: it is dropped, and raw mode taken back.
 // Async-signal-safe.
 void StopBy(int signalNumber, const siginfo_t* info) {
+  const bool forBackgroundAccess = SentForBackgroundAccess(signalNumber, info);
   SetDisposition(signalNumber, SIG_DFL);
   ::raise(signalNumber);
-  if (SentForBackgroundAccess(signalNumber, info) && IsForegroundJob()) {
+  if (forBackgroundAccess && IsForegroundJob()) {
     SetDisposition(signalNumber, SIG_IGN);  // discards the pending stop
     TakeTerminalInFront();
     return;
@@ -319,7 +364,11 @@ void OnSignal(int signalNumber, siginfo_t* info, void* /*context*/) {
 // True when the program can wait, stopped, for the front: SIGTTOU neither ignored nor held back
 // when it started (`startMask`). Otherwise the stop would never come or never end.
 bool CanStopForTheFront(const sigset_t& startMask) {
-  return answered[SIGTTOU] && sigismember(&startMask, SIGTTOU) != 1;
+  bool answeredAtStart = false;
+  ForEachAnsweredSignal([&](std::size_t place, int number) {
+    answeredAtStart = answeredAtStart || (number == SIGTTOU && answered[place]);
+  });
+  return answeredAtStart && sigismember(&startMask, SIGTTOU) != 1;
 }
 
 // Stops the program by SIGTTOU, as the terminal asks of a job in the background that would
@@ -403,11 +452,11 @@ RawModeStart EnterRawMode(int fd) {
     return RawModeStart::kRefused;
   }
   terminalFd = fd;
-  ForEachAnsweredSignal([](int number) {
+  ForEachAnsweredSignal([](std::size_t place, int number) {
     // A signal the user's shell had ignored (nohup, for one) stays ignored.
-    ::sigaction(number, nullptr, &previousActions[number]);
-    answered[number] = previousActions[number].sa_handler != SIG_IGN;
-    if (answered[number]) {
+    ::sigaction(number, nullptr, &previousActions[place]);
+    answered[place] = previousActions[place].sa_handler != SIG_IGN;
+    if (answered[place]) {
       InstallHandler(number);
     }
   });
@@ -421,10 +470,8 @@ RawModeStart EnterRawMode(int fd) {
   const bool applied = start == RawModeStart::kRaw;
   rawWanted = applied ? 1 : 0;
   DropWaitingContinue();
-  // What the user typed before: the terminal has turned each Enter in it into LF.
-  typeAhead = 0;
-  if (applied && ::ioctl(fd, FIONREAD, &typeAhead) != 0) {
-    typeAhead = 0;
+  if (applied) {
+    CountTypeAhead(fd);
   }
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (!applied) {
@@ -443,10 +490,10 @@ void LeaveRawMode() {
   rawWanted = 0;
   continuedBehind = 0;
   GiveTerminalBack();
-  ForEachAnsweredSignal([](int number) {
-    if (answered[number]) {
-      ::sigaction(number, &previousActions[number], nullptr);
-      answered[number] = false;
+  ForEachAnsweredSignal([](std::size_t place, int number) {
+    if (answered[place]) {
+      ::sigaction(number, &previousActions[place], nullptr);
+      answered[place] = false;
     }
   });
   ::sigaction(SIGCONT, &previousContinue, nullptr);
@@ -491,14 +538,4 @@ bool TakeContinuedInFront() {
 bool IsEndOfFileCharacter(int byte) {
   const cc_t endOfFile = savedSettings.c_cc[VEOF];
   return rawWanted != 0 && endOfFile != _POSIX_VDISABLE && byte == endOfFile;
-}
-
-int TranslateTypeAhead(int byte) {
-  if (typeAhead > 0 && byte >= 0) {
-    --typeAhead;
-    if (byte == '\n') {
-      return '\r';
-    }
-  }
-  return byte;
 }

@@ -5,15 +5,16 @@
 #include <cerrno>
 #include <cstddef>
 
-void WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }
     if (written <= 0) {
-      return;  // nothing more can be done for output nobody can receive
+      return false;  // nothing more can be done for output nobody can receive
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
 }

@@ -1,10 +1,10 @@
 // The console on Windows. When the standard input is a console, the dialogue runs on the
 // console itself (CONIN$ and CONOUT$, opened on their own, so that redirecting the standard
 // output leaves the dialogue on the screen): keys come from ReadConsoleInputW, text goes out
-// through WriteConsoleW, with virtual-terminal processing on for the clear screen and the cursor
-// moves of line input. Otherwise the console reads the standard input and writes the standard
-// output byte for byte, as it does on Linux without a terminal. Windows has no job control: a
-// program is never stopped and continued, and kHostContinued never comes.
+// through WriteConsoleW, and the clear screen and the cursor moves and erase of line input are
+// made with the console's calls. Otherwise the console reads the standard input and writes the
+// standard output byte for byte, as it does on Linux without a terminal. Windows has no job
+// control: a program is never stopped and continued, and kHostContinued never comes.
 #include "host_console.h"
 
 #include <windows.h>
@@ -17,6 +17,7 @@
 
 #include "break_event.h"
 #include "console_modes.h"
+#include "console_sequences.h"
 #include "key_events.h"
 #include "wide_text.h"
 
@@ -47,9 +48,10 @@ DWORD RawInputMode(DWORD mode) {
   return mode | ENABLE_PROCESSED_INPUT;
 }
 
-// Output: the control sequences of an xterm, and its wrap at the right edge, where the cursor
-// stays in the last column until the next character (DISABLE_NEWLINE_AUTO_RETURN), which the
-// console's model of the cursor follows.
+// Output: the wrap of an xterm at the right edge, where the cursor stays in the last column until
+// the next character (DISABLE_NEWLINE_AUTO_RETURN, which needs virtual-terminal processing), as
+// the console's model of the cursor follows it. The console's own control sequences are carried
+// out with the console's calls (console_sequences.h), not left to that processing.
 constexpr DWORD kTerminalOutput = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
                                   ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
 
@@ -71,8 +73,9 @@ bool EnterRawMode() {
   ::InterlockedExchange(&modesSaved, 1);
   ::SetConsoleMode(input, RawInputMode(savedInputMode));
   if (!::SetConsoleMode(output, savedOutputMode | kTerminalOutput)) {
-    // A console without virtual-terminal processing (before Windows 10) shows the sequences as
-    // text; the dialogue still works there, the screen is not cleared.
+    // A console without virtual-terminal processing (before Windows 10) wraps as soon as a
+    // character fills the last column, not at the next character as the console's model of the
+    // cursor has it; the rest of the dialogue is the same there.
     ::SetConsoleMode(output, savedOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
   }
   // Every way out gives the console its modes back: the ends of the program through
@@ -223,7 +226,7 @@ std::size_t CompletePart(std::string_view bytes) {
   return bytes.size();
 }
 
-void WriteToConsole(std::string_view bytes) {
+void WriteTextToConsole(std::string_view bytes) {
   unfinished.append(bytes);
   const std::size_t complete = CompletePart(unfinished);
   std::wstring wide = WideFromUtf8(std::string_view(unfinished).substr(0, complete));
@@ -236,6 +239,28 @@ void WriteToConsole(std::string_view bytes) {
       return;
     }
     left.remove_prefix(written);
+  }
+}
+
+// Text goes out as text; the console's control sequences are carried out.
+void WriteToConsole(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t escape = bytes.find('\x1b');
+    if (escape != 0) {
+      WriteTextToConsole(bytes.substr(0, escape));
+      if (escape == std::string_view::npos) {
+        return;
+      }
+      bytes.remove_prefix(escape);
+    }
+    const std::size_t length = ConsoleSequenceLength(bytes);
+    if (length == 0) {
+      WriteTextToConsole(bytes.substr(0, 1));
+      bytes.remove_prefix(1);
+    } else {
+      CarryOutConsoleSequence(output, bytes.substr(0, length));
+      bytes.remove_prefix(length);
+    }
   }
 }
 
@@ -271,6 +296,10 @@ HostConsoleKind HostOpenConsole() {
   return HostConsoleKind::kStreams;
 }
 
+bool HostConsoleInputIsKeyboard() {
+  return IsConsoleHandle(input);
+}
+
 int HostConsoleByte(int timeoutMs) {
   if (input == nullptr || input == INVALID_HANDLE_VALUE) {
     return kHostEndOfInput;
@@ -282,6 +311,11 @@ int HostConsoleByte(int timeoutMs) {
     return PipeByte(timeoutMs);
   }
   return FileByte();
+}
+
+// The console's key events are read as they come: none is told apart as typed ahead.
+bool HostLastByteTypedAhead() {
+  return false;
 }
 
 void HostConsoleWrite(std::string_view bytes) {

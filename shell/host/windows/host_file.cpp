@@ -87,18 +87,23 @@ bool IsReadOnlyFile(const std::wstring& name) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+enum class Direction : std::uint8_t { Read, Write };
+
 // Moves `bytes` through repeated calls of `transfer` until all have moved, the end of the file
 // is met, or the host refuses. As on POSIX: -1 when the host refused, even after part had
-// moved, except for want of room after part had moved, which makes a short transfer.
+// moved, except for want of room after part had moved, which makes a short transfer. A read
+// that finds its pipe's writer gone has met the end of the input; a write that finds the pipe
+// closed is refused.
 template <typename Transfer>
-std::int64_t TransferAll(std::size_t bytes, Transfer transfer) {
+std::int64_t TransferAll(Direction direction, std::size_t bytes, Transfer transfer) {
   std::size_t moved = 0;
   while (moved < bytes) {
     const DWORD asked = static_cast<DWORD>(std::min(bytes - moved, kMostPerCall));
     DWORD done = 0;
     if (!transfer(moved, asked, done)) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+      if (direction == Direction::Read &&
+          (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)) {
         break;  // the end of the input: its writer has gone
       }
       NoteWindowsFailure(error);
@@ -133,6 +138,10 @@ HostFile HostStandardOutput() {
   return StandardHandle(STD_OUTPUT_HANDLE);
 }
 
+HostFile HostStandardError() {
+  return StandardHandle(STD_ERROR_HANDLE);
+}
+
 HostFile HostOpenFile(const std::string& name, HostAccess access) {
   const HANDLE handle = Open(WideFromUtf8(name), DesiredAccess(access), OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -144,21 +153,12 @@ HostFile HostOpenFile(const std::string& name, HostAccess access) {
   return FileOf(handle);
 }
 
-HostFile HostCreateFile(const std::string& name) {
+HostFile HostOpenToReplace(const std::string& name) {
   const std::wstring wide = WideFromUtf8(name);
-  const HANDLE created = Open(wide, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
-  if (created != INVALID_HANDLE_VALUE) {
-    return FileOf(created);
-  }
-  if (::GetLastError() != ERROR_FILE_EXISTS) {
-    return Failed();
-  }
   if (IsReadOnlyFile(wide)) {
     NoteWindowsFailure(ERROR_ACCESS_DENIED);
     return kNoHostFile;
   }
-  // An existing file: cut to length 0 when it is a file of a disk; a device (NUL, CON) is
-  // written as it is.
   const HANDLE handle = Open(wide, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) {
     return Failed();
@@ -166,25 +166,29 @@ HostFile HostCreateFile(const std::string& name) {
   if (RefusedAsFolder(handle)) {
     return kNoHostFile;
   }
-  if (IsDiskFile(handle) && !::SetEndOfFile(handle)) {
-    const DWORD error = ::GetLastError();
-    ::CloseHandle(handle);
-    NoteWindowsFailure(error);
-    return kNoHostFile;
-  }
   return FileOf(handle);
+}
+
+// A file of a disk is cut at its position, 0 after the open; a device (NUL, CON) is written as
+// it is.
+bool HostCutToLengthZero(HostFile file) {
+  if (IsDiskFile(HandleOf(file)) && !::SetEndOfFile(HandleOf(file))) {
+    NoteWindowsFailure(::GetLastError());
+    return false;
+  }
+  return true;
 }
 
 std::int64_t HostRead(HostFile file, void* buffer, std::size_t bytes) {
   auto* const out = static_cast<std::byte*>(buffer);
-  return TransferAll(bytes, [&](std::size_t done, DWORD asked, DWORD& got) {
+  return TransferAll(Direction::Read, bytes, [&](std::size_t done, DWORD asked, DWORD& got) {
     return ::ReadFile(HandleOf(file), out + done, asked, &got, nullptr) != 0;
   });
 }
 
 std::int64_t HostWrite(HostFile file, const void* buffer, std::size_t bytes) {
   const auto* const in = static_cast<const std::byte*>(buffer);
-  return TransferAll(bytes, [&](std::size_t done, DWORD asked, DWORD& stored) {
+  return TransferAll(Direction::Write, bytes, [&](std::size_t done, DWORD asked, DWORD& stored) {
     return ::WriteFile(HandleOf(file), in + done, asked, &stored, nullptr) != 0;
   });
 }
@@ -286,13 +290,55 @@ bool HostNameIsFree(const std::string& name) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// A handle of Windows that appends only was opened with FILE_APPEND_DATA alone; none the
-// programs get is (cmd's >> opens the file for writing and moves to its end).
-bool HostAppendsOnly(HostFile) {
-  return false;
+namespace {
+
+// What NtQueryInformationFile fills in besides the information: the outcome and a count.
+struct IoStatus {
+  union {
+    LONG Status;
+    void* Pointer;
+  };
+  ULONG_PTR Information;
+};
+using QueryInformationFile = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+// The information class that gives the access a handle was opened with, as one ACCESS_MASK.
+constexpr int kFileAccessInformation = 8;
+
+// The access granted to the handle, asked of ntdll, which every process has loaded; none when
+// the system does not tell.
+std::optional<ACCESS_MASK> GrantedAccess(HANDLE handle) {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const auto query = reinterpret_cast<QueryInformationFile>(
+      ntdll != nullptr ? reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile"))
+                       : nullptr);
+  ACCESS_MASK access = 0;
+  IoStatus status{};
+  if (query == nullptr ||
+      query(handle, &status, &access, sizeof access, kFileAccessInformation) < 0) {
+    return std::nullopt;
+  }
+  return access;
+}
+
+}  // namespace
+
+// A handle that may append but not write data (FILE_APPEND_DATA without FILE_WRITE_DATA) puts
+// every write at the end of the file, wherever its position stands. (cmd's >> opens the file for
+// writing and moves to its end: its writes go where the position says.)
+bool HostAppendsOnly(HostFile file) {
+  const std::optional<ACCESS_MASK> access = GrantedAccess(HandleOf(file));
+  return access && (*access & FILE_APPEND_DATA) != 0 && (*access & FILE_WRITE_DATA) == 0;
 }
 
 namespace {
+
+// Some network file systems give every file the index 0: such an identity says nothing.
+std::optional<HostFileIdentity> KnownIdentity(HostFileIdentity identity) {
+  if (identity.Index == 0) {
+    return std::nullopt;
+  }
+  return identity;
+}
 
 // The volume's serial number and the file's 128-bit identifier (FileIdInfo, Windows 8 and later;
 // unique on ReFS too), folded into 64 bits: on NTFS the upper half is 0 and the identity is the
@@ -304,15 +350,15 @@ std::optional<HostFileIdentity> IdentityOfHandle(HANDLE handle) {
     std::uint64_t high = 0;
     std::memcpy(&low, id.FileId.Identifier, sizeof low);
     std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
-    return HostFileIdentity{id.VolumeSerialNumber, low ^ high};
+    return KnownIdentity(HostFileIdentity{id.VolumeSerialNumber, low ^ high});
   }
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(handle, &information)) {
     return std::nullopt;
   }
-  return HostFileIdentity{
+  return KnownIdentity(HostFileIdentity{
       information.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow});
 }
 
 }  // namespace

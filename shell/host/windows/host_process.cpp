@@ -24,19 +24,32 @@ void HostStandInForClosedStandardFiles() {
 // process.
 void HostMakeWriteFailuresReturn() {}
 
-void HostWriteStandardOutput(std::string_view bytes) {
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+bool WriteStandard(DWORD which, std::string_view bytes) {
+  const HANDLE output = ::GetStdHandle(which);
   if (output == nullptr || output == INVALID_HANDLE_VALUE) {
-    return;
+    return false;
   }
   while (!bytes.empty()) {
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
     if (!::WriteFile(output, bytes.data(), asked, &written, nullptr) || written == 0) {
-      return;  // nothing more can be done for output nobody can receive
+      return false;  // nothing more can be done for output nobody can receive
     }
     bytes.remove_prefix(written);
   }
+  return true;
+}
+
+}  // namespace
+
+bool HostWriteStandardOutput(std::string_view bytes) {
+  return WriteStandard(STD_OUTPUT_HANDLE, bytes);
+}
+
+bool HostWriteStandardError(std::string_view bytes) {
+  return WriteStandard(STD_ERROR_HANDLE, bytes);
 }
 
 void HostExit(int exitCode) {

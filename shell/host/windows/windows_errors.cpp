@@ -27,8 +27,8 @@ constexpr int kBrokenPipeNumber = 32;
 // 31 general failure, 20 to 30 the others        code 0 to 12: 150 to 162
 // 39 and 112 disk full, 223 file too large       no room, whichever form of write meets it
 // 80 file exists, 183 already exists            file exists
-// 109 broken pipe, 232 pipe being closed         32, as a write into a pipe nobody reads
-//                                                gives on Linux
+// 109 broken pipe, 232 pipe being closed,       32, as a write into a pipe nobody reads
+// 233 no process on the other end                gives on Linux
 // anything else (32 sharing and 33 lock          other, with the host's own number
 // violation among them, the numbers of DOS)
 HostError HostErrorFromWindows(unsigned long error) {
@@ -64,6 +64,7 @@ HostError HostErrorFromWindows(unsigned long error) {
       return failure(HostFailure::FileExists);
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return HostError{HostFailure::Other, kBrokenPipeNumber};
     default:
       break;

@@ -39,8 +39,3 @@ bool TakeContinuedInFront();
 // True for the terminal's end-of-file character (stty eof) as the user had set it, while raw
 // mode is on; never when the user disabled it.
 bool IsEndOfFileCharacter(int byte);
-
-// A byte read from the terminal in raw mode: an LF among the bytes that were already waiting
-// when raw mode began is Enter (CR), as the terminal had turned the user's Enter into it; any
-// other byte, or one typed later, comes back as it is.
-int TranslateTypeAhead(int byte);
