@@ -903,6 +903,30 @@ TEST_F(KestrinSignalTestBase, OrphanedInTheBackgroundEndsAtOnce) {
   EXPECT_EQ(session.WaitExit(), 0);
 }
 
+// Run with no shell (it leads its own session, as under setsid), the program is in an orphaned
+// process group, where the system discards a stop: the suspend key and SIGTSTP leave it running,
+// and in raw mode, so that the dialogue goes on.
+TEST_F(KestrinSignalTestBase, StopDiscardedInAnOrphanedGroupKeepsRawMode) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("no");
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt + "no")) << session.Output();
+  // Each stop gives the terminal back; raw mode comes back at once and the line is drawn again.
+  const std::string drawnAgain = "\r\n" + kKestrin.SourcePrompt + "no";
+  session.Type("\x1a");
+  ASSERT_TRUE(session.WaitFor(drawnAgain)) << session.Output();
+  const std::size_t once = session.Output().size();
+  session.Signal(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor(drawnAgain, std::chrono::seconds(5), once)) << session.Output();
+  session.Type("such.voc");
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt + "nosuch.voc")) << session.Output();
+  EXPECT_TRUE(WaitForSettings(session, true)) << session.Output();
+  session.Type("\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_THAT(session.Output(), testing::EndsWith("nosuch.voc\r\n" + kMissing));
+  ExpectTerminalRestored(session);
+}
+
 // A program started in the background waits, stopped as the terminal asks (SIGTTOU), until it is
 // the foreground job, even when it cannot be stopped for reading the terminal (SIGTTIN ignored):
 // it shows nothing and leaves the settings alone meanwhile.

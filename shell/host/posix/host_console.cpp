@@ -11,7 +11,9 @@
 #include <clocale>
 
 #include "break_signal.h"
+#include "job_control.h"
 #include "raw_terminal.h"
+#include "terminal_settings.h"
 #include "type_ahead.h"
 #include "write_all.h"
 

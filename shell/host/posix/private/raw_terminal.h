@@ -22,20 +22,3 @@ RawModeStart EnterRawMode(int fd);
 
 // Puts the saved settings back and the signal dispositions as they were. Safe to call twice.
 void LeaveRawMode();
-
-// Waits until what was written to the terminal `fd` has been sent, in the foreground or in the
-// background alike: a program that ends in the background (bg) ends there, not stopped.
-void DrainTerminal(int fd);
-
-// True while the program, continued in the background, waits to be the terminal's foreground job
-// again. A shell that brings a running job to the front (bash's fg after bg) sends it no
-// continue, so the console looks for that itself, from time to time while it waits for a key.
-bool WaitsForTheFront();
-
-// True once after a continue in the foreground put raw mode back, or once the program, continued
-// in the background, is found in front and raw mode is back: the screen may have changed.
-bool TakeContinuedInFront();
-
-// True for the terminal's end-of-file character (stty eof) as the user had set it, while raw
-// mode is on; never when the user disabled it.
-bool IsEndOfFileCharacter(int byte);
