@@ -221,8 +221,6 @@ void InstallHandler(int signalNumber) {
   ::sigaction(signalNumber, &action, nullptr);
 }
 
-// Every answered signal, and SIGCONT: held back while a handler runs or while raw mode is
-// switched on or off, so that no handler sees the switch half done.
 sigset_t HeldSignals() {
   sigset_t held;
   sigemptyset(&held);

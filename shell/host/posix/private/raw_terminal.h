@@ -10,14 +10,14 @@ enum class RawModeStart {
 };
 
 // Saves the settings of `fd` and switches it to raw mode, as the terminal's foreground job only:
-// started in the background, it first waits (stopped) until it is in front; in an orphaned
-// process group, or with SIGTTOU ignored or held back, it cannot wait and leaves the terminal as
-// it is (kOutOfReach). While raw mode is on, every signal whose default action ends the process
-// gives the terminal back before the process ends by that signal as usual, a stop signal
-// (SIGTSTP, SIGTTIN, SIGTTOU; the suspend key too) gives it back while the program is stopped,
-// and after any stop a continue as the foreground job puts raw mode back. The terminal is given
-// back only while it holds raw mode's settings. A signal ignored at start stays ignored. The
-// signal mask is as it was whatever the outcome.
+// started in the background, it first waits (stopped) until it is in front. A program not in
+// front that cannot wait so (an orphaned process group, where the stop is discarded, or SIGTTOU
+// ignored or held back) leaves the terminal as it is (kOutOfReach). While raw mode is on, every
+// signal whose default action ends the process gives the terminal back before the process ends by
+// that signal as usual, a stop signal (SIGTSTP, SIGTTIN, SIGTTOU; the suspend key too) gives it
+// back while the program is stopped, and after any stop a continue as the foreground job puts raw
+// mode back. The terminal is given back only while it holds raw mode's settings. A signal ignored
+// at start stays ignored. The signal mask is as it was whatever the outcome.
 RawModeStart EnterRawMode(int fd);
 
 // Puts the saved settings back and the signal dispositions as they were. Safe to call twice.
