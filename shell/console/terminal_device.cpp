@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console.h"
+#include "error_numbers.h"
 #include "host_break.h"
 #include "host_console.h"
 #include "host_file.h"
@@ -91,7 +92,11 @@ bool StandardOutputIsRegularFile() {
 }  // namespace
 
 void StartConsole() {
-  const bool isTerminal = HostOpenConsole();
+  const HostConsoleKind kind = HostOpenConsole();
+  if (kind == HostConsoleKind::kOutOfReach) {
+    EndProgram(kExitBreak);  // as a break: nothing was shown, nothing touched
+  }
+  const bool isTerminal = kind == HostConsoleKind::kTerminal;
   terminal.emplace(isTerminal, !isTerminal && StandardOutputIsRegularFile());
   AttachConsole(*terminal);
   SetConsoleShutdown(CloseConsole);

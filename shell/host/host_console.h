@@ -4,13 +4,22 @@
 
 #include <string_view>
 
+// What the console is bound to.
+enum class HostConsoleKind {
+  kTerminal,  // the terminal, in raw mode
+  kStreams,   // the standard input and output
+  // The terminal is another job's and the program cannot wait to be its foreground job (an
+  // orphaned process group): nothing is bound, the terminal is as it was, and the program ends.
+  kOutOfReach,
+};
+
 // Binds the console. When the standard input is a terminal, the console is the controlling
 // terminal, opened on its own so that redirecting the standard output leaves the dialogue on the
 // screen; otherwise it is the standard input and output, so a script answers the dialogue. A
 // terminal is put in raw mode until HostCloseConsole, and given back as the user had it on every
 // way out, signals included; a program started in the background waits until it is the
-// foreground job. True when the console is a terminal.
-bool HostOpenConsole();
+// foreground job.
+HostConsoleKind HostOpenConsole();
 
 // What HostConsoleByte returns besides a byte (0 to 255).
 inline constexpr int kHostNoByte = -1;      // the timeout passed with no byte

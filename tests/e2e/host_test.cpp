@@ -11,8 +11,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -420,10 +424,11 @@ SessionOptions StoppedThenInTheBackground(SessionOptions options, const char* sh
 // background.
 void StopAndContinueInTheBackground(TerminalSession& session, int number) {
   session.SignalForeground(number);
-  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + number) + "]"))
+  ASSERT_TRUE(
+      session.WaitFor("[stopped " + std::to_string(128 + number) + "]", std::chrono::seconds(30)))
       << session.Output();
   session.Type("\n");
-  ASSERT_TRUE(session.WaitFor("[in background]")) << session.Output();
+  ASSERT_TRUE(session.WaitFor("[in background]", std::chrono::seconds(30))) << session.Output();
 }
 
 bool WaitForSettings(const TerminalSession& session, bool raw, int tries = 500) {
@@ -626,15 +631,28 @@ INSTANTIATE_TEST_SUITE_P(Stop, KestrinStoppedTest,
 
 // Continued in the background (bg) while it waits for its source, the program converts there and
 // ends there: neither waiting at the end for its console output to be sent nor a break (kill -INT
-// %1, which ends the wait for the source's writer at once) is an access the terminal stops a
+// %1, which ends the program's wait for its source at once) is an access the terminal stops a
 // background job for, so the shell sees the job end, not stop. The keys waiting in the terminal
 // are the foreground job's then, and a break leaves them alone.
+// Opens the FIFO for writing as soon as the program has it open for reading (an open that waits
+// for its writer), within a generous limit; -1 when it never does.
+int OpenWriterOfTheFifo(const std::string& fifo) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0 || std::chrono::steady_clock::now() > limit) {
+      return writer;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 struct BackgroundEndCase {
   std::string Name;
   std::string ShellStep;  // run by the shell right after bg
   int ExitCode;
   std::string Shown;   // on the screen by the end
-  bool SourceWritten;  // a writer comes to the FIFO the program waits for
+  bool SourceWritten;  // the source is written into the FIFO the program reads
 };
 
 void PrintTo(const BackgroundEndCase& ending, std::ostream* out) {
@@ -657,26 +675,22 @@ TEST_P(KestrinBackgroundEndTest, EndsThereWithoutStopping) {
   session.Type("in\r");
   ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
   session.Type("out.qob\r");
-  // Past the dialogue: the program reads the terminal no more, and waits in the open of the FIFO.
-  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt + "out.qob\r\n")) << session.Output();
+  // Past the dialogue: once the program has the FIFO open, it has no console output before the
+  // first block, and waits in the read of the source's header. (Stopped before that open, on its
+  // way from the dialogue, it could meet the break at a console output of the dialogue instead.)
+  const int writer = OpenWriterOfTheFifo(fifo);
+  ASSERT_GE(writer, 0) << session.Output();
   ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
-  // The program's open waits for a writer; it takes that open up again after the continue.
+  // The read that the stop interrupted is taken up again after the continue; a break ends it.
   if (GetParam().SourceWritten) {
-    int writer = -1;
-    for (int tries = 0; tries < 500 && writer < 0; ++tries) {
-      writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (writer < 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-    ASSERT_GE(writer, 0) << session.Output();
     const std::string source = VocFileHeader() + VocSoundData(131, 0, Ramp(100)) + kVocTerminator;
     EXPECT_EQ(::write(writer, source.data(), source.size()), static_cast<ssize_t>(source.size()));
-    ::close(writer);
   }
-  EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(GetParam().ExitCode) + "]"))
+  EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(GetParam().ExitCode) + "]",
+                              std::chrono::seconds(30)))
       << session.Output();
-  EXPECT_EQ(session.WaitExit(), 0);
+  ::close(writer);
+  EXPECT_EQ(session.WaitExit(std::chrono::seconds(30)), 0);
   EXPECT_THAT(session.Output(), testing::HasSubstr(GetParam().Shown));
   ExpectTerminalRestored(session);
 }
@@ -724,6 +738,414 @@ TEST_F(KestrinSignalTestBase, TypeAheadKeepsItsEnters) {
   EXPECT_EQ(session.WaitExit(), 0) << session.Output();
   EXPECT_THAT(session.Output(), testing::HasSubstr(kKestrin.TargetPrompt + "out.qob\r\n"));
   EXPECT_TRUE(Exists("out.qob"));
+  ExpectTerminalRestored(session);
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal's signal keys as the user set them (stty): each does what its signal or the end of
+// the input does, at a prompt and at the overwrite question alike, and none answers the question.
+struct SignalKeyCase {
+  std::string Name;
+  std::function<void(termios&)> Settings;  // the user's keys, applied to the login settings
+  bool AtTheQuestion;                      // else at the target prompt
+  std::string Keys;
+  int ExitCode;
+  std::string ShownLast;  // at the end of the screen
+};
+
+void PrintTo(const SignalKeyCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class KestrinSignalKeyTest : public KestrinSignalTestBase,
+                             public testing::WithParamInterface<SignalKeyCase> {};
+
+TEST_P(KestrinSignalKeyTest, EndsTheDialogueAndTouchesNoFile) {
+  const SignalKeyCase& row = GetParam();
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  Put("keep.qob", "previous");
+  SessionOptions options = Options();
+  options.adjustSettings = row.Settings;
+  std::vector<Step> steps = {{kKestrin.SourcePrompt, "in.voc\r"}};
+  if (row.AtTheQuestion) {
+    steps.push_back({kKestrin.TargetPrompt, "keep.qob\r"});
+    steps.push_back({kQuestion, row.Keys});
+  } else {
+    steps.push_back({kKestrin.TargetPrompt, row.Keys});
+  }
+  const Outcome outcome = Converse(steps, options);
+  EXPECT_EQ(outcome.ExitCode, row.ExitCode) << outcome.Screen;
+  EXPECT_THAT(outcome.Screen, testing::EndsWith(row.ShownLast));
+  EXPECT_EQ(Get("keep.qob"), "previous");
+  EXPECT_FALSE(Exists("new.qob"));
+}
+
+void LoginKeys(termios& /*settings*/) {}
+
+// End of file on ^B and quit on ^], as a user's stty eof ^B quit ^] sets them; ^D and ^\ are
+// then plain control codes.
+void OwnKeys(termios& settings) {
+  settings.c_cc[VEOF] = 0x02;
+  settings.c_cc[VQUIT] = 0x1d;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KestrinSignalKeyTest,
+    testing::Values(
+        SignalKeyCase{"EndOfFileAtAPrompt", LoginKeys, false, "new\x04", 255,
+                      kKestrin.TargetPrompt + "new^C\r\n"},
+        SignalKeyCase{"EndOfFileAtTheQuestion", LoginKeys, true, "\x04", 255, kQuestion + "^C\r\n"},
+        SignalKeyCase{"QuitAtAPrompt", LoginKeys, false, "\x1c", 128 + SIGQUIT,
+                      kKestrin.TargetPrompt},
+        SignalKeyCase{"QuitAtTheQuestion", LoginKeys, true, "\x1c", 128 + SIGQUIT, kQuestion},
+        SignalKeyCase{"OwnEndOfFileAtAPrompt", OwnKeys, false, "new\x04\x1c\x02", 255,
+                      kKestrin.TargetPrompt + "new^C\r\n"},
+        SignalKeyCase{"OwnQuitAtTheQuestion", OwnKeys, true, "\x1d", 128 + SIGQUIT, kQuestion}),
+    [](const testing::TestParamInfo<SignalKeyCase>& row) { return row.param.Name; });
+
+// A stop at the overwrite question, by the suspend key or by SIGSTOP, which cannot be answered,
+// and a continue in the foreground (fg) ask the question again; the target is touched neither
+// meanwhile nor by the continue, and "N" then keeps it. The suspend key at a prompt stops the
+// program as well, and what was typed is drawn again.
+struct StopAtInputCase {
+  std::string Name;
+  bool AtTheQuestion;
+  int Signal;        // sent to the job, or 0
+  std::string Keys;  // typed, when no signal is sent
+  int StopStatus;
+};
+
+void PrintTo(const StopAtInputCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class KestrinStopAtInputTest : public KestrinSignalTestBase,
+                               public testing::WithParamInterface<StopAtInputCase> {};
+
+TEST_P(KestrinStopAtInputTest, AsksAgainOnContinueAndTouchesNothing) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const StopAtInputCase& row = GetParam();
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  Put("keep.qob", "previous");
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  // dash puts no settings of its own back after a stop: cooked ones are set for its read.
+  options.arguments = {"-mc",
+                       R"("$0"; echo "[stopped $?]"; stty icanon echo icrnl opost; read -r go; fg)",
+                       KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("in.voc\r");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
+  std::string shown = kKestrin.TargetPrompt + "ke";
+  session.Type("ke");
+  if (row.AtTheQuestion) {
+    session.Type("ep.qob\r");
+    shown = kQuestion;
+  }
+  ASSERT_TRUE(session.WaitFor(shown)) << session.Output();
+  if (row.Signal != 0) {
+    session.SignalForeground(row.Signal);
+  } else {
+    session.Type(row.Keys);
+  }
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(row.StopStatus) + "]"))
+      << session.Output();
+  const std::size_t stopped = session.Output().size();
+  session.Type("\n");  // fg continues the job
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  ASSERT_TRUE(session.WaitFor("\r\n" + shown, std::chrono::seconds(5), stopped))
+      << session.Output();
+  EXPECT_EQ(Get("keep.qob"), "previous");
+  const std::size_t drawn = session.Output().size();
+  if (!row.AtTheQuestion) {
+    session.Type("ep.qob\r");
+    ASSERT_TRUE(session.WaitFor(kQuestion, std::chrono::seconds(5), drawn)) << session.Output();
+  }
+  session.Type("n");
+  EXPECT_TRUE(session.WaitFor("N\r\n", std::chrono::seconds(5), drawn)) << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(Get("keep.qob"), "previous");
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, KestrinStopAtInputTest,
+    testing::Values(StopAtInputCase{"StopSignalAtTheQuestion", true, SIGSTOP, "", 128 + SIGSTOP},
+                    StopAtInputCase{"SuspendKeyAtTheQuestion", true, 0, "\x1a", 128 + SIGTSTP},
+                    StopAtInputCase{"SuspendKeyAtAPrompt", false, 0, "\x1a", 128 + SIGTSTP}),
+    [](const testing::TestParamInfo<StopAtInputCase>& row) { return row.param.Name; });
+
+// A shell without job control starts its & jobs with SIGINT ignored: the interrupt key, meant for
+// the foreground job, and a SIGINT sent to the program are then no break.
+TEST_F(KestrinSignalTestBase, IgnoredInterruptStaysIgnored) {
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  SessionOptions options = Options();
+  options.ignoredSignals = {SIGINT};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Signal(SIGINT);
+  session.Type(kInterrupt + "in.voc\r");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt)) << session.Output();
+  session.Type(kInterrupt + "out.qob\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_TRUE(Exists("out.qob"));
+  ExpectTerminalRestored(session);
+}
+
+// In an orphaned process group (here one whose shell has gone, as `(kestrin &)` makes it) the
+// terminal discards a stop, so a program that is not in front cannot wait for the front: it ends
+// at once with 255, having shown nothing and left the terminal's settings as they were.
+TEST_F(KestrinSignalTestBase, OrphanedInTheBackgroundEndsAtOnce) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  // The job waits until the subshell that started it has gone, so that its parent is outside the
+  // session: its group is orphaned by then.
+  options.arguments = {
+      "-mc",
+      R"sh((sh -c 's=$(cut -d" " -f6 /proc/$$/stat); while p=$(cut -d" " -f4 /proc/$$/stat);)sh"
+      R"sh( [ "$(cut -d" " -f6 /proc/$p/stat)" = "$s" ]; do sleep 0.05; done;)sh"
+      R"sh( "$0" </dev/tty; echo "[ended $?]"' "$0" &); read -r go)sh",
+      KESTRIN_PATH};
+  TerminalSession session(options);
+  EXPECT_TRUE(session.WaitFor("[ended 255]", std::chrono::seconds(30))) << session.Output();
+  EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kKestrin.SourcePrompt)));
+  ExpectTerminalRestored(session);
+  session.Type("\n");
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
+// Run with no shell (it leads its own session, as under setsid), the program is in an orphaned
+// process group, where the system discards a stop: the suspend key and SIGTSTP leave it running,
+// and in raw mode, so that the dialogue goes on.
+TEST_F(KestrinSignalTestBase, StopDiscardedInAnOrphanedGroupKeepsRawMode) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("no");
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt + "no")) << session.Output();
+  // Each stop gives the terminal back; raw mode comes back at once and the line is drawn again.
+  const std::string drawnAgain = "\r\n" + kKestrin.SourcePrompt + "no";
+  session.Type("\x1a");
+  ASSERT_TRUE(session.WaitFor(drawnAgain)) << session.Output();
+  const std::size_t once = session.Output().size();
+  session.Signal(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor(drawnAgain, std::chrono::seconds(5), once)) << session.Output();
+  session.Type("such.voc");
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt + "nosuch.voc")) << session.Output();
+  EXPECT_TRUE(WaitForSettings(session, true)) << session.Output();
+  session.Type("\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_THAT(session.Output(), testing::EndsWith("nosuch.voc\r\n" + kMissing));
+  ExpectTerminalRestored(session);
+}
+
+// A program started in the background waits, stopped as the terminal asks (SIGTTOU), until it is
+// the foreground job, even when it cannot be stopped for reading the terminal (SIGTTIN ignored):
+// it shows nothing and leaves the settings alone meanwhile.
+TEST_F(KestrinSignalTestBase, StartedInTheBackgroundWaitsStoppedAlsoWithTtinIgnored) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  options.arguments = {"-mc",
+                       R"(sh -c 'trap "" TTIN; exec "$0"' "$0" & wait %1; echo "[waited $?]";)"
+                       R"( read -r go; fg)",
+                       KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor("[waited " + std::to_string(128 + SIGTTOU) + "]"))
+      << session.Output();
+  EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kClear)));
+  ExpectTerminalRestored(session);
+  session.Type("\n");  // fg
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing)) << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+// Put in the background (kill -STOP, then bg) right before it applies raw mode, at start or on a
+// continue in the foreground, the program finds the terminal refusing the change: the settings
+// stay the shell's. At start it then waits, stopped, for the front; on a continue it goes on in
+// the background. Either way raw mode comes with fg. (The fault shim stops the program there and
+// says whether the change it then made took.)
+struct LateStopCase {
+  std::string Name;
+  int RawChange;       // which change to raw settings is stopped before
+  bool StopFirst;      // the job is stopped (TSTP) and continued in the foreground first
+  std::string Waited;  // what the shell's wait reports after bg, or empty for none
+};
+
+void PrintTo(const LateStopCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class KestrinLateStopTest : public KestrinSignalTestBase,
+                            public testing::WithParamInterface<LateStopCase> {};
+
+TEST_P(KestrinLateStopTest, TerminalRefusesRawModeFromTheBackground) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const LateStopCase& row = GetParam();
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  const std::string stopped = R"(echo "[stopped $?]"; read -r go;)";
+  options.arguments = {"-mc",
+                       R"("$0"; )" + stopped + (row.StopFirst ? " fg; " + stopped : "") +
+                           R"( bg; echo "[in background]"; )" +
+                           (row.Waited.empty() ? "" : R"(wait %1; echo "[waited $?]"; )") +
+                           "read -r go; fg",
+                       KESTRIN_PATH};
+  options.environment =
+      WithFaultShim({{"FAULT_SHIM_TCSETATTR", "stop:" + std::to_string(row.RawChange)}});
+  TerminalSession session(options);
+  if (row.StopFirst) {
+    ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+    session.SignalForeground(SIGTSTP);
+    ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGTSTP) + "]"))
+        << session.Output();
+    session.Type("\n");  // fg: the continue is stopped before raw mode
+  }
+  ASSERT_TRUE(session.WaitFor("[stopped " + std::to_string(128 + SIGSTOP) + "]"))
+      << session.Output();
+  const std::size_t beforeBg = session.Output().size();
+  session.Type("\n");  // bg
+  ASSERT_TRUE(session.WaitFor("[not changed]", std::chrono::seconds(5), beforeBg))
+      << session.Output();
+  ExpectTerminalRestored(session);
+  if (!row.Waited.empty()) {
+    ASSERT_TRUE(session.WaitFor(row.Waited, std::chrono::seconds(5), beforeBg)) << session.Output();
+    EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kClear)));
+  } else {
+    ASSERT_TRUE(session.WaitFor("[in background]", std::chrono::seconds(5), beforeBg));
+  }
+  ExpectTerminalRestored(session);
+  const std::size_t beforeFg = session.Output().size();
+  session.Type("\n");  // fg
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt, std::chrono::seconds(5), beforeFg))
+      << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing, std::chrono::seconds(5), beforeFg))
+      << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, KestrinLateStopTest,
+    testing::Values(LateStopCase{"AtStart", 1, false,
+                                 "[waited " + std::to_string(128 + SIGTTOU) + "]"},
+                    LateStopCase{"OnAContinue", 2, true, ""}),
+    [](const testing::TestParamInfo<LateStopCase>& row) { return row.param.Name; });
+
+}  // namespace
+
+namespace {
+
+// The processor time the process has used so far (user and system), from /proc.
+std::chrono::milliseconds ProcessorTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  for (int skipped = 0; skipped < 11; ++skipped) {  // state to cmajflt: fields 3 to 13
+    fields >> field;
+  }
+  long long userTicks = 0;
+  long long systemTicks = 0;
+  fields >> userTicks >> systemTicks;
+  return std::chrono::milliseconds((userTicks + systemTicks) * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+// The line of /proc/PID/status that starts with `key`, without the key.
+std::string StatusField(pid_t pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key, 0) == 0) {
+      return line.substr(key.size());
+    }
+  }
+  return "";
+}
+
+// Waiting for a key, at a prompt and at the question, the program sleeps: two seconds of waiting
+// cost no processor time (a wait that polls would spend them, or a good part of them).
+TEST_F(KestrinSignalTestBase, WaitingForAKeyTakesNoProcessorTime) {
+  Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
+  Put("keep.qob", "previous");
+  TerminalSession session(Options());
+  // Both names typed at once: the target prompt goes by without a wait.
+  for (const Step& step :
+       std::vector<Step>{{kKestrin.SourcePrompt, "in.voc\rkeep.qob\r"}, {kQuestion, "n"}}) {
+    SCOPED_TRACE(step.WaitFor);
+    ASSERT_TRUE(session.WaitFor(step.WaitFor)) << session.Output();
+    const std::chrono::milliseconds before = ProcessorTime(session.Pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the wait measured, not awaited
+    EXPECT_LE((ProcessorTime(session.Pid()) - before).count(), 20);
+    session.Type(step.Type);
+  }
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(Get("keep.qob"), "previous");
+}
+
+// A terminal that refuses raw mode leaves the program's signal mask as it was at start (here with
+// SIGUSR1 held back), whatever raw mode held back while it tried.
+TEST_F(KestrinSignalTestBase, RefusedRawModeLeavesTheSignalMaskAsItWas) {
+  SessionOptions options = Options();
+  options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "fail"}});
+  options.blockedSignals = {SIGUSR1};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "\t%016llx", 1ULL << (SIGUSR1 - 1));
+  EXPECT_EQ(StatusField(session.Pid(), "SigBlk:"), expected);
+  session.Type("nosuch.voc\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+}
+
+// With tostop set, a runtime-error report that a program in the background (bg) writes to the
+// terminal stops it, as the terminal asks of any job that writes from the background; brought to
+// the front (fg), it writes the report and ends with the error's number.
+TEST_F(KestrinSignalTestBase, ReportInTheBackgroundStopsWithTostop) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const std::string fifo = Path("in");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SessionOptions options = StoppedThenInTheBackground(
+      Options(), "/bin/sh", "", R"(wait %1; echo "[waited $?]"; read -r go; fg)");
+  options.adjustSettings = [](termios& settings) { settings.c_lflag |= TOSTOP; };
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("in\r");
+  ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
+  session.Type("out.qob\r");
+  const int writer = OpenWriterOfTheFifo(fifo);
+  ASSERT_GE(writer, 0) << session.Output();
+  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
+  // Ten bytes of a 26-byte VOC header: error 100, before any console output of the conversion.
+  EXPECT_EQ(::write(writer, "Creative V", 10), 10);
+  ::close(writer);
+  ASSERT_TRUE(
+      session.WaitFor("[waited " + std::to_string(128 + SIGTTOU) + "]", std::chrono::seconds(30)))
+      << session.Output();
+  EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr("Runtime error")));
+  session.Type("\n");  // fg
+  EXPECT_EQ(session.WaitExit(std::chrono::seconds(30)), 100) << session.Output();
+  EXPECT_THAT(session.Output(), EndsWithReport("100"));
   ExpectTerminalRestored(session);
 }
 

@@ -361,8 +361,9 @@ void ExpectRaw(const termios& settings) {
     EXPECT_EQ((settings.*flag.Field & flag.Mask) != 0, flag.On) << flag.Name;
   }
   EXPECT_EQ(settings.c_cc[VINTR], 0x03);
-  EXPECT_EQ(settings.c_cc[VQUIT], _POSIX_VDISABLE);
-  EXPECT_EQ(settings.c_cc[VSUSP], _POSIX_VDISABLE);
+  // Quit and suspend as the login terminal has them: the keys keep their signals.
+  EXPECT_EQ(settings.c_cc[VQUIT], 0x1c);
+  EXPECT_EQ(settings.c_cc[VSUSP], 0x1a);
   EXPECT_EQ(settings.c_cc[VMIN], 1);
   EXPECT_EQ(settings.c_cc[VTIME], 0);
 }
@@ -402,11 +403,20 @@ TEST_F(TulsemaTest, TerminalIsRawWhileTheDialogueWaitsAndAsBeforeAfterwards) {
   EXPECT_EQ(Get("old.qob"), "previous");
 }
 
-// Ctrl-S would stop the screen were flow control left on.
-TEST_F(TulsemaTest, QuitSuspendAndStopKeysAreIgnoredAtAPrompt) {
+// Ctrl-S would stop the screen were flow control left on. Quit, suspend and end of file that the
+// user disabled (stty quit undef) stay disabled: their keys are plain control codes. With the
+// end-of-file character disabled, NUL (the value that disables it) is no end of file either.
+TEST_F(TulsemaTest, DisabledQuitSuspendAndEndOfFileAndTheStopKeyAreIgnoredAtAPrompt) {
   Put("in.wav", WavFile({1, 8000, 8}, Ramp(10)));
-  const Outcome outcome =
-      Converse({{kSourcePrompt, "in\x1c\x1a\x13.wav\r"}, {kTargetPrompt, "out\x1c.qob\r"}});
+  SessionOptions options = Options();
+  options.adjustSettings = [](termios& settings) {
+    settings.c_cc[VQUIT] = _POSIX_VDISABLE;
+    settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+    settings.c_cc[VEOF] = _POSIX_VDISABLE;
+  };
+  const Outcome outcome = Converse({{kSourcePrompt, "in\x1c\x1a\x04\x13.wav\r"},
+                                    {kTargetPrompt, std::string("out\x1c") + '\0' + ".qob\r"}},
+                                   options);
   EXPECT_EQ(outcome.ExitCode, 0);
   EXPECT_EQ(outcome.Screen, Dialogue("in.wav", "out.qob"));
 }

@@ -15,6 +15,10 @@
 //   FAULT_SHIM_TCSETATTR=interrupt  Every change of a terminal's settings is interrupted once
 //                              (EINTR) before it is made.
 //   FAULT_SHIM_TCSETATTR=fail  Every change of a terminal's settings fails with EIO.
+//   FAULT_SHIM_TCSETATTR=stop:N  Right before the Nth change to settings without ICANON (raw
+//                              mode), the process stops itself (SIGSTOP), as a user's kill -STOP
+//                              there would; once continued it makes the change and writes
+//                              "[changed]" or "[not changed]" to standard error.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -22,6 +26,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -142,12 +147,39 @@ extern "C" int close(int fd) {
   return result;
 }
 
+namespace {
+
+constexpr int kNoStop = 1;  // no tcsetattr result
+
+// The stop of FAULT_SHIM_TCSETATTR=stop:N, when this call is the Nth change to raw settings:
+// the result of the change made after it, else kNoStop.
+int StoppedBeforeTheChange(SetAttributesCall realSet, int fd, int when, const termios* settings) {
+  static int rawChanges = 0;
+  const char* const setting = std::getenv("FAULT_SHIM_TCSETATTR");
+  if (setting == nullptr || std::strncmp(setting, "stop:", 5) != 0 ||
+      (settings->c_lflag & ICANON) != 0 || ++rawChanges != std::atoi(setting + 5)) {
+    return kNoStop;
+  }
+  ::kill(::getpid(), SIGSTOP);
+  const int result = realSet(fd, when, settings);
+  const int savedErrno = errno;
+  const char* const said = result == 0 ? "[changed]" : "[not changed]";
+  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, said, std::strlen(said));
+  errno = savedErrno;
+  return result;
+}
+
+}  // namespace
+
 extern "C" int tcsetattr(int fd, int when, const termios* settings) {
   static const auto realSet = reinterpret_cast<SetAttributesCall>(::dlsym(RTLD_NEXT, "tcsetattr"));
   static bool interruptNext = true;
   if (Chosen("FAULT_SHIM_TCSETATTR", "fail")) {
     errno = EIO;
     return -1;
+  }
+  if (const int result = StoppedBeforeTheChange(realSet, fd, when, settings); result != kNoStop) {
+    return result;
   }
   if (Chosen("FAULT_SHIM_TCSETATTR", "interrupt")) {
     interruptNext = !interruptNext;

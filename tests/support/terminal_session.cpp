@@ -229,7 +229,7 @@ void SetSoftLimit(Resource resource, rlim_t soft) {
   setrlimit(resource, &limit);
 }
 
-// The ignored signals and the resource limits the program starts with.
+// The ignored and blocked signals and the resource limits the program starts with.
 void SetUpStart(const SessionOptions& options) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -237,6 +237,12 @@ void SetUpStart(const SessionOptions& options) {
   for (const int signalNumber : options.ignoredSignals) {
     sigaction(signalNumber, &ignore, nullptr);
   }
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signalNumber : options.blockedSignals) {
+    sigaddset(&blocked, signalNumber);
+  }
+  sigprocmask(SIG_BLOCK, &blocked, nullptr);
   SetSoftLimit(RLIMIT_CORE, 0);
   if (options.fileSizeLimit) {
     SetSoftLimit(RLIMIT_FSIZE, *options.fileSizeLimit);

@@ -58,6 +58,8 @@ struct SessionOptions {
   std::vector<int> closedDescriptors;
   // Signals the program starts with ignored (every other one has its default action).
   std::vector<int> ignoredSignals;
+  // Signals the program starts with blocked (held back); every other one is unblocked.
+  std::vector<int> blockedSignals;
   // When set, the program's file-size limit (RLIMIT_FSIZE) in bytes: a write that would go past
   // it stores what fits. (The child never writes a core file, whatever signal ends it.)
   std::optional<rlim_t> fileSizeLimit;

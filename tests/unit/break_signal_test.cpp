@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "host_break.h"
 #include "host_file.h"
@@ -40,6 +42,51 @@ TEST(BreakSignalDeathTest, HandlerLeavesErrnoAsItFoundItWhenTheWakeUpPipeIsFull)
       },
       testing::ExitedWithCode(0), "");
 }
+
+void SomeoneElsesHandler(int /*signalNumber*/) {}
+
+// What SIGINT did before the program started: the break handling in force then is back after
+// the program's end, flags and mask included, and one that ignored SIGINT keeps ignoring it
+// meanwhile (a shell without job control starts its & jobs so).
+struct BeforeStart {
+  const char* Name;
+  void (*Handler)(int);
+  int Flags;
+};
+
+void PrintTo(const BeforeStart& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class BreakHandlingTest : public testing::TestWithParam<BeforeStart> {};
+
+TEST_P(BreakHandlingTest, WhatWasInForceBeforeStartIsBackAtTheEnd) {
+  struct sigaction before {};
+  before.sa_handler = GetParam().Handler;
+  sigemptyset(&before.sa_mask);
+  sigaddset(&before.sa_mask, SIGUSR2);
+  before.sa_flags = GetParam().Flags;
+  struct sigaction test {};
+  ASSERT_EQ(::sigaction(SIGINT, &before, &test), 0);
+  HostInstallBreakHandling(CountBreak);
+  struct sigaction during {};
+  ::sigaction(SIGINT, nullptr, &during);
+  EXPECT_EQ(during.sa_handler == SIG_IGN, GetParam().Handler == SIG_IGN);
+  HostRestoreBreakHandling();
+  struct sigaction after {};
+  ::sigaction(SIGINT, &test, &after);
+  EXPECT_EQ(after.sa_handler, GetParam().Handler);
+  EXPECT_EQ(after.sa_flags & (SA_RESTART | SA_NODEFER), GetParam().Flags);
+  EXPECT_EQ(sigismember(&after.sa_mask, SIGUSR2), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Before, BreakHandlingTest,
+                         testing::Values(BeforeStart{"Default", SIG_DFL, 0},
+                                         BeforeStart{"Ignored", SIG_IGN, 0},
+                                         BeforeStart{"Handled", SomeoneElsesHandler, SA_RESTART}),
+                         [](const testing::TestParamInfo<BeforeStart>& row) {
+                           return std::string(row.param.Name);
+                         });
 
 // The wake-up pipe's read end, watched beside the keyboard: no program the converters might start
 // inherits it, and emptying it never waits.

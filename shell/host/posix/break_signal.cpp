@@ -72,7 +72,13 @@ void HostInstallBreakHandling(HostBreakAction onBreak) {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns at once
-  ::sigaction(SIGINT, &action, &previousInterrupt);
+  ::sigaction(SIGINT, nullptr, &previousInterrupt);
+  // Ignored at start (a shell without job control starts its & jobs so), SIGINT stays ignored:
+  // the interrupt key is meant for the foreground job, as any other signal ignored at start is
+  // meant for someone else.
+  if (previousInterrupt.sa_handler != SIG_IGN) {
+    ::sigaction(SIGINT, &action, nullptr);
+  }
   installed = true;
 }
 

@@ -11,7 +11,9 @@
 #include <clocale>
 
 #include "break_signal.h"
+#include "job_control.h"
 #include "raw_terminal.h"
+#include "terminal_settings.h"
 #include "type_ahead.h"
 #include "write_all.h"
 
@@ -32,24 +34,30 @@ constexpr int kFrontCheckMs = 100;
 
 }  // namespace
 
-bool HostOpenConsole() {
+HostConsoleKind HostOpenConsole() {
   std::setlocale(LC_CTYPE, "");  // the user's: the widths of typed characters (host_text.h)
   // Input from a pipe or a file holds the answers, whatever terminal the process runs in.
   const int tty = ::isatty(STDIN_FILENO) ? ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-  if (tty >= 0 && EnterRawMode(tty)) {
+  const RawModeStart start = tty >= 0 ? EnterRawMode(tty) : RawModeStart::kRefused;
+  if (start == RawModeStart::kRaw) {
     console = {tty, tty, true, true};
   } else {
     if (tty >= 0) {
       ::close(tty);
     }
+    if (start == RawModeStart::kOutOfReach) {
+      return HostConsoleKind::kOutOfReach;
+    }
     // The dialogue runs over standard input and output. Should the input be a terminal all the
     // same (the process has no controlling one), it is put in raw mode so that the echo stays
     // the console's.
-    EnterRawMode(STDIN_FILENO);
+    if (EnterRawMode(STDIN_FILENO) == RawModeStart::kOutOfReach) {
+      return HostConsoleKind::kOutOfReach;
+    }
     console = {STDIN_FILENO, STDOUT_FILENO, false, false};
   }
   bound = true;
-  return console.IsTerminal;
+  return console.IsTerminal ? HostConsoleKind::kTerminal : HostConsoleKind::kStreams;
 }
 
 int HostConsoleByte(int timeoutMs) {
@@ -74,6 +82,9 @@ int HostConsoleByte(int timeoutMs) {
   unsigned char byte = 0;
   const ssize_t got = ::read(console.Input, &byte, 1);
   if (got == 1) {
+    if (IsEndOfFileCharacter(byte)) {
+      return kHostEndOfInput;  // the end-of-file key (Ctrl-D) ends the input as a closed one does
+    }
     return console.IsTerminal ? TranslateTypeAhead(byte) : byte;
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) {

@@ -273,14 +273,14 @@ void RestoreConsoleModes() {
   }
 }
 
-bool HostOpenConsole() {
+HostConsoleKind HostOpenConsole() {
   if (IsConsoleHandle(::GetStdHandle(STD_INPUT_HANDLE))) {
     input = OpenConsoleSide(L"CONIN$");
     output = OpenConsoleSide(L"CONOUT$");
     ownsHandles = true;
     if (input != INVALID_HANDLE_VALUE && output != INVALID_HANDLE_VALUE && EnterRawMode()) {
       isConsole = true;
-      return true;
+      return HostConsoleKind::kTerminal;
     }
     if (input != INVALID_HANDLE_VALUE) {
       ::CloseHandle(input);
@@ -293,7 +293,7 @@ bool HostOpenConsole() {
   input = ::GetStdHandle(STD_INPUT_HANDLE);
   output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   isConsole = false;
-  return false;
+  return HostConsoleKind::kStreams;
 }
 
 bool HostConsoleInputIsKeyboard() {

@@ -2,27 +2,23 @@
 // saved settings back on every way out, signals included.
 #pragma once
 
-// Saves the settings of `fd` and switches it to raw mode; false when `fd` is not a terminal or
-// the switch fails. Started in the background, it first waits (stopped) until the program is the
-// terminal's foreground job. While raw mode is on, every signal whose default action ends the
-// process gives the terminal back before the process ends by that signal as usual, a stop signal
-// (SIGTSTP, SIGTTIN, SIGTTOU) gives it back while the program is stopped, and after any stop a
-// continue as the foreground job puts raw mode back. The terminal is given back only while it
-// holds raw mode's settings. A signal ignored at start stays ignored.
-bool EnterRawMode(int fd);
+// What EnterRawMode made of a terminal.
+enum class RawModeStart {
+  kRaw,         // raw mode is on
+  kRefused,     // not a terminal, or the terminal refused the change: its settings are as they were
+  kOutOfReach,  // the terminal is another job's and the program cannot wait to be in front
+};
+
+// Saves the settings of `fd` and switches it to raw mode, as the terminal's foreground job only:
+// started in the background, it first waits (stopped) until it is in front. A program not in
+// front that cannot wait so (an orphaned process group, where the stop is discarded, or SIGTTOU
+// ignored or held back) leaves the terminal as it is (kOutOfReach). While raw mode is on, every
+// signal whose default action ends the process gives the terminal back before the process ends by
+// that signal as usual, a stop signal (SIGTSTP, SIGTTIN, SIGTTOU; the suspend key too) gives it
+// back while the program is stopped, and after any stop a continue as the foreground job puts raw
+// mode back. The terminal is given back only while it holds raw mode's settings. A signal ignored
+// at start stays ignored. The signal mask is as it was whatever the outcome.
+RawModeStart EnterRawMode(int fd);
 
 // Puts the saved settings back and the signal dispositions as they were. Safe to call twice.
 void LeaveRawMode();
-
-// Waits until what was written to the terminal `fd` has been sent, in the foreground or in the
-// background alike: a program that ends in the background (bg) ends there, not stopped.
-void DrainTerminal(int fd);
-
-// True while the program, continued in the background, waits to be the terminal's foreground job
-// again. A shell that brings a running job to the front (bash's fg after bg) sends it no
-// continue, so the console looks for that itself, from time to time while it waits for a key.
-bool WaitsForTheFront();
-
-// True once after a continue in the foreground put raw mode back, or once the program, continued
-// in the background, is found in front and raw mode is back: the screen may have changed.
-bool TakeContinuedInFront();

@@ -1,0 +1,33 @@
+// Job control in raw mode: the answer to every signal raw mode takes (OnSignal), stops that give
+// the terminal back, continues that take raw mode back in front, and the wait for the front at
+// start.
+#pragma once
+
+#include <csignal>
+
+#include "raw_terminal.h"
+
+// Installs OnSignal for `signalNumber`, with the held signals held back while it runs.
+void InstallHandler(int signalNumber);
+
+// Every answered signal, and SIGCONT: held back while a handler runs or while raw mode is
+// switched on or off, so that no handler sees the switch half done.
+sigset_t HeldSignals();
+
+// Saves the user's settings and applies raw mode, as the terminal's foreground job only, with the
+// held signals held back. A program not in front waits, stopped, until it is (fg), when it can
+// be stopped (`canStop`: SIGTTOU neither ignored nor held back at start).
+RawModeStart TakeTerminalAtStart(bool canStop);
+
+// From raw mode's start (true) to its end (false): while it is wanted, a continue as the
+// terminal's foreground job applies it again. Called with the held signals held back.
+void WantRawMode(bool wanted);
+
+// True while the program, continued in the background, waits to be the terminal's foreground job
+// again. A shell that brings a running job to the front (bash's fg after bg) sends it no
+// continue, so the console looks for that itself, from time to time while it waits for a key.
+bool WaitsForTheFront();
+
+// True once after a continue in the foreground put raw mode back, or once the program, continued
+// in the background, is found in front and raw mode is back: the screen may have changed.
+bool TakeContinuedInFront();

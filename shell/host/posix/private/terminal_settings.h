@@ -1,0 +1,43 @@
+// The terminal's settings in raw mode: the user's saved at start, the raw copy made of them, and
+// the calls that change them, only as the terminal's foreground job where it matters.
+#pragma once
+
+// The outcome of a change tried as the terminal's foreground job.
+enum class Change {
+  kMade,
+  kRefused,  // the program is not in front: the terminal refused, nothing changed
+  kFailed,   // the terminal failed the call (in an orphaned process group too)
+};
+
+// The terminal whose settings the calls below read and change, from raw mode's start to its end;
+// -1 for none.
+void UseTerminal(int fd);
+
+// True while the program is the terminal's foreground job. Async-signal-safe.
+bool IsForegroundJob();
+
+// Drains the terminal's output as its foreground job, which changes nothing but which the terminal
+// refuses in the background as it refuses a change: asked before the settings are read. Async-
+// signal-safe.
+Change DrainInFront();
+
+// Saves the terminal's settings as the user's and makes raw mode's from them; false when they
+// cannot be read.
+bool SaveSettings();
+
+// Applies raw mode's settings, as the terminal's foreground job only. Async-signal-safe.
+Change ApplyRawInFront();
+
+// Puts the user's settings back while the terminal holds raw mode's, wherever the program is:
+// the raw settings are the program's own to take back (a shell that puts no settings of its own
+// back after kill -STOP leaves them on the terminal). Settings someone else has put on the
+// terminal since are left alone. Async-signal-safe.
+void GiveTerminalBack();
+
+// Waits until what was written to the terminal `fd` has been sent, in the foreground or in the
+// background alike: a program that ends in the background (bg) ends there, not stopped.
+void DrainTerminal(int fd);
+
+// True for the terminal's end-of-file character (stty eof) as the user had set it, while raw
+// mode is on; never when the user disabled it.
+bool IsEndOfFileCharacter(int byte);
