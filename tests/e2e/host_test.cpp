@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -760,6 +761,16 @@ void PrintTo(const SignalKeyCase& row, std::ostream* out) {
   *out << row.Name;
 }
 
+// The screen as the program left it: under the emulator, qemu itself writes a line on the terminal
+// when a signal ends the program it runs.
+std::string WithoutEmulatorLine(std::string screen) {
+  const std::size_t line = screen.find("qemu: uncaught target signal");
+  if (testsupport::kUnderEmulator && line != std::string::npos) {
+    screen.erase(line);
+  }
+  return screen;
+}
+
 class KestrinSignalKeyTest : public KestrinSignalTestBase,
                              public testing::WithParamInterface<SignalKeyCase> {};
 
@@ -778,7 +789,7 @@ TEST_P(KestrinSignalKeyTest, EndsTheDialogueAndTouchesNoFile) {
   }
   const Outcome outcome = Converse(steps, options);
   EXPECT_EQ(outcome.ExitCode, row.ExitCode) << outcome.Screen;
-  EXPECT_THAT(outcome.Screen, testing::EndsWith(row.ShownLast));
+  EXPECT_THAT(WithoutEmulatorLine(outcome.Screen), testing::EndsWith(row.ShownLast));
   EXPECT_EQ(Get("keep.qob"), "previous");
   EXPECT_FALSE(Exists("new.qob"));
 }
