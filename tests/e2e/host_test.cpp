@@ -22,6 +22,7 @@
 #include "converter_session.h"
 #include "emulator.h"
 #include "sound_files.h"
+#include "static_programs.h"
 
 namespace {
 
@@ -182,6 +183,9 @@ Environment WithFaultShim(Environment settings) {
 // The report is one line on standard output; written one byte a call with an interrupted call
 // between any two, it must still arrive whole. (Here after a write cut by the file-size limit.)
 TEST_P(HostTest, ReportArrivesWholeThroughInterruptedWrites) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   Put(GetParam().SourceName, GetParam().Source);
   SessionOptions options = Options();
   options.fileSizeLimit = GetParam().TargetPrefix + kFirstChunk + 20000;
@@ -194,6 +198,9 @@ TEST_P(HostTest, ReportArrivesWholeThroughInterruptedWrites) {
 // The close of the target answers EIO after everything was written to it: the run ends with
 // the host's error and the report, before kestrin's summary, and the target keeps its samples.
 TEST_P(HostTest, FailingCloseOfTheTargetIsError162) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   Put(GetParam().SourceName, GetParam().Source);
   SessionOptions options = Options();
   options.environment = WithFaultShim({{"FAULT_SHIM_CLOSE", "out"}});
@@ -286,6 +293,9 @@ class HostPartialTransferTest
 };
 
 TEST_P(HostPartialTransferTest, ErrorAfterPartOfAChunkEndsWithTheHostsError) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   const auto& [program, kind] = GetParam();
   Put(program.SourceName, program.Source);
   SessionOptions options = Options();
@@ -520,6 +530,9 @@ INSTANTIATE_TEST_SUITE_P(Stop, KestrinStopTest,
 // A change of the terminal's settings that a signal interrupts is made again: raw mode is on
 // (CR ends the name) and the terminal is given back at the end.
 TEST_F(KestrinSignalTestBase, InterruptedSettingsChangeIsMadeAgain) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   SessionOptions options = Options();
   options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "interrupt"}});
   const Outcome outcome = Converse({{kKestrin.SourcePrompt, "nosuch.voc\r"}}, options);
@@ -530,6 +543,9 @@ TEST_F(KestrinSignalTestBase, InterruptedSettingsChangeIsMadeAgain) {
 // A terminal that refuses raw mode is not taken for raw: the dialogue runs over standard input
 // and output as without a terminal, where the terminal's own Enter (LF) ends the name.
 TEST_F(KestrinSignalTestBase, TerminalThatRefusesRawModeRunsTheDialogueAsWithoutOne) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   SessionOptions options = Options();
   options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "fail"}});
   TerminalSession session(options);
