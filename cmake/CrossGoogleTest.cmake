@@ -2,8 +2,7 @@
 # GTest::gtest, GTest::gtest_main, GTest::gmock and GTest::gmock_main that find_package gives a
 # native build. Their headers count as system headers, as the installed ones do, so the project's
 # warnings do not apply to them.
-set(QOB_GOOGLETEST_SOURCE_DIR /usr/src/googletest
-    CACHE PATH "GoogleTest's sources, built for a cross build (Debian: the googletest package)")
+# The sources are in QOB_GOOGLETEST_SOURCE_DIR (TestSuite.cmake).
 if(NOT EXISTS ${QOB_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
   message(FATAL_ERROR "No GoogleTest sources in ${QOB_GOOGLETEST_SOURCE_DIR}: install "
                       "googletest, or set QOB_GOOGLETEST_SOURCE_DIR, or -DQOB_BUILD_TESTS=OFF")

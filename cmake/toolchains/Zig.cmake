@@ -33,6 +33,10 @@ set(CMAKE_CXX_COMPILER ${wrappers}/c++)
 set(CMAKE_AR ${wrappers}/ar CACHE FILEPATH "The archiver of the Zig toolchain")
 set(CMAKE_RANLIB ${wrappers}/ranlib CACHE FILEPATH "The archive indexer of the Zig toolchain")
 
+# No GoogleTest is installed for these targets: the tests build one from its sources
+# (cmake/CrossGoogleTest.cmake, Debian's googletest package).
+set(QOB_GOOGLETEST_FROM_SOURCES ON)
+
 # Nothing of the build machine's: the target's headers and libraries are the toolchain's own.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
