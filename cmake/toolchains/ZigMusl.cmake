@@ -11,3 +11,10 @@ if(QOB_MUSL_SHARED_LIBC)
 else()
   set(QOB_STATIC_PROGRAMS ON)
 endif()
+
+# What install --strip (the Linux archive) strips the programs with: zig objcopy, which knows
+# every CPU of the toolchain (zig-strip.in).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/zig-strip.in ${wrappers}/strip
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE @ONLY)
+set(CMAKE_STRIP ${wrappers}/strip CACHE FILEPATH "The strip of the Zig toolchain")
