@@ -87,8 +87,8 @@ constexpr bool HasOneRowForEachStandardSignal() {
 }
 static_assert(HasOneRowForEachStandardSignal(), "one row for each standard signal, 1 to 31");
 
-// The real-time signals that raw mode can answer at most: Linux's, 32 to 64 (to 127 on MIPS),
-// less the few the C library keeps for itself.
+// The real-time signals that raw mode can answer at most: Linux has them from 32 to 64 (to 127
+// on MIPS), the C library keeping the first few for itself.
 constexpr std::size_t kRealTimeSignalsAtMost = 96;
 // How many signals raw mode answers at most: the stores below hold one entry for each.
 constexpr std::size_t kAnsweredSignalsAtMost = std::size(kStandardSignals) + kRealTimeSignalsAtMost;
