@@ -319,7 +319,9 @@ struct SignalCase {
 };
 
 // Every signal whose default action ends the process, but SIGINT (the break key), SIGPIPE and
-// SIGXFSZ (ignored, so that the write fails instead), and SIGKILL, which cannot be caught.
+// SIGXFSZ (ignored, so that the write fails instead), and SIGKILL, which cannot be caught. The
+// real-time signals start where the C library says, which the tests share with the programs
+// they run: glibc keeps 32 and 33 for itself (SIGRTMIN is 34), musl 32 to 34 (SIGRTMIN is 35).
 std::vector<SignalCase> EndingSignals() {
   return {{"HUP", SIGHUP},          {"QUIT", SIGQUIT},   {"ILL", SIGILL},
           {"TRAP", SIGTRAP},        {"ABRT", SIGABRT},   {"BUS", SIGBUS},
