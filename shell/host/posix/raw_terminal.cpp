@@ -331,7 +331,9 @@ termios MakeRaw(termios settings) {
   // Characters of 8 bits.
   settings.c_cflag = (settings.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   // Local: no line editing and no echo by the terminal (the console echoes), no extended input
-  // processing; ISIG stays on, so the interrupt key still raises SIGINT, the break key.
+  // processing, which on macOS and the BSDs also turns their delayed-suspend key (VDSUSP) and
+  // status key (VSTATUS, SIGINFO) off; ISIG stays on, so the interrupt key still raises SIGINT,
+  // the break key.
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   // Quit and suspend become plain control codes: only the interrupt key raises a signal.
   settings.c_cc[VQUIT] = _POSIX_VDISABLE;
