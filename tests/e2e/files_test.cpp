@@ -26,6 +26,7 @@
 #include "converter_session.h"
 #include "emulator.h"
 #include "sound_files.h"
+#include "static_programs.h"
 #include "utf8_locale.h"
 
 namespace {
@@ -764,6 +765,9 @@ TEST_F(TulsemaFilesTest, DanglingLinkUnderTheRootIsFileNotFound) {
 // The probe's close of an existing target fails (a network file system's close can): the file
 // opened, so it exists, and the user is asked before it is replaced.
 TEST_F(TulsemaFilesTest, ProbeWhoseCloseFailsStillAsksBeforeReplacing) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   Put("in.wav", TulsemaCase().Source);
   Put("out", "previous");
   SessionOptions options = Options();

@@ -27,6 +27,7 @@
 #include "converter_session.h"
 #include "emulator.h"
 #include "sound_files.h"
+#include "static_programs.h"
 
 namespace {
 
@@ -188,6 +189,9 @@ Environment WithFaultShim(Environment settings) {
 // The report is one line on standard output; written one byte a call with an interrupted call
 // between any two, it must still arrive whole. (Here after a write cut by the file-size limit.)
 TEST_P(HostTest, ReportArrivesWholeThroughInterruptedWrites) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   Put(GetParam().SourceName, GetParam().Source);
   SessionOptions options = Options();
   options.fileSizeLimit = GetParam().TargetPrefix + kFirstChunk + 20000;
@@ -200,6 +204,9 @@ TEST_P(HostTest, ReportArrivesWholeThroughInterruptedWrites) {
 // The close of the target answers EIO after everything was written to it: the run ends with
 // the host's error and the report, before kestrin's summary, and the target keeps its samples.
 TEST_P(HostTest, FailingCloseOfTheTargetIsError162) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   Put(GetParam().SourceName, GetParam().Source);
   SessionOptions options = Options();
   options.environment = WithFaultShim({{"FAULT_SHIM_CLOSE", "out"}});
@@ -309,6 +316,9 @@ class HostPartialTransferTest
 };
 
 TEST_P(HostPartialTransferTest, ErrorAfterPartOfAChunkEndsWithTheHostsError) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   const auto& [program, kind] = GetParam();
   Put(program.SourceName, program.Source);
   SessionOptions options = Options();
@@ -332,7 +342,9 @@ struct SignalCase {
 };
 
 // Every signal whose default action ends the process, but SIGINT (the break key), SIGPIPE and
-// SIGXFSZ (ignored, so that the write fails instead), and SIGKILL, which cannot be caught.
+// SIGXFSZ (ignored, so that the write fails instead), and SIGKILL, which cannot be caught. The
+// real-time signals start where the C library says, which the tests share with the programs
+// they run: glibc keeps 32 and 33 for itself (SIGRTMIN is 34), musl 32 to 34 (SIGRTMIN is 35).
 std::vector<SignalCase> EndingSignals() {
   return {{"HUP", SIGHUP},          {"QUIT", SIGQUIT},   {"ILL", SIGILL},
           {"TRAP", SIGTRAP},        {"ABRT", SIGABRT},   {"BUS", SIGBUS},
@@ -544,6 +556,9 @@ INSTANTIATE_TEST_SUITE_P(Stop, KestrinStopTest,
 // A change of the terminal's settings that a signal interrupts is made again: raw mode is on
 // (CR ends the name) and the terminal is given back at the end.
 TEST_F(KestrinSignalTestBase, InterruptedSettingsChangeIsMadeAgain) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   SessionOptions options = Options();
   options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "interrupt"}});
   const Outcome outcome = Converse({{kKestrin.SourcePrompt, "nosuch.voc\r"}}, options);
@@ -554,6 +569,9 @@ TEST_F(KestrinSignalTestBase, InterruptedSettingsChangeIsMadeAgain) {
 // A terminal that refuses raw mode is not taken for raw: the dialogue runs over standard input
 // and output as without a terminal, where the terminal's own Enter (LF) ends the name.
 TEST_F(KestrinSignalTestBase, TerminalThatRefusesRawModeRunsTheDialogueAsWithoutOne) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   SessionOptions options = Options();
   options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "fail"}});
   TerminalSession session(options);

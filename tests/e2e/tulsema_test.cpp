@@ -17,6 +17,7 @@
 #include "converter_session.h"
 #include "screen_model.h"
 #include "sound_files.h"
+#include "utf8_locale.h"
 
 namespace {
 
@@ -298,6 +299,48 @@ INSTANTIATE_TEST_SUITE_P(Widths, TulsemaWrapTest,
                          testing::Values(WidthCase{"FortyColumns", 40, 40},
                                          WidthCase{"WidthUnknown", 0, 80}),
                          [](const testing::TestParamInfo<WidthCase>& row) {
+                           return std::string(row.param.Name);
+                         });
+
+// The echo of a name takes each character's width from the C library's locale: typed in, the
+// characters of two columns stand where they should, and Backspace takes the last one off with
+// both its columns. Under C.UTF-8 and under a UTF-8 locale whose files this system lacks: musl
+// needs no files for UTF-8 and takes any such locale, glibc takes only those it has files for
+// and falls back to plain ASCII otherwise, which is why a locale the C library refuses skips.
+struct LocaleCase {
+  const char* Name;
+  const char* Locale;  // LANG, with LC_ALL and LC_CTYPE empty
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class TulsemaLocaleTest : public TulsemaTest, public testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(TulsemaLocaleTest, WideCharactersEchoWithTheirWidths) {
+  if (!testsupport::LocaleAvailable(GetParam().Locale)) {
+    GTEST_SKIP() << "the C library takes no " << GetParam().Locale
+                 << " locale (glibc: none whose files are missing)";
+  }
+  SessionOptions options = Options();
+  options.environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", GetParam().Locale}};
+  const std::string wide = "\xe6\x97\xa5\xe6\x9c\xac";  // two characters of two columns
+  const Outcome outcome =
+      Converse({{kSourcePrompt, wide + "\xe8\xaa\x9e" + "x\x7f\x7f" + "a.wav\r"}}, options);
+  EXPECT_EQ(outcome.ExitCode, 0);
+  testsupport::ScreenModel shown(25, 80);
+  testsupport::ScreenModel fresh(25, 80);
+  shown.Feed(outcome.Raw);
+  fresh.Feed(kClear + kBanner + kSourcePrompt + wide + "a.wav\r\n" + kMissing);
+  EXPECT_EQ(shown.Picture(), fresh.Picture());
+  EXPECT_THAT(shown.Problems(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TulsemaLocaleTest,
+                         testing::Values(LocaleCase{"CUtf8", "C.UTF-8"},
+                                         LocaleCase{"WithoutFiles", "qo_QB.UTF-8"}),
+                         [](const testing::TestParamInfo<LocaleCase>& row) {
                            return std::string(row.param.Name);
                          });
 

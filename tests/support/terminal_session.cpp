@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -253,7 +254,9 @@ void CloseRange(int first, int last) {
   if (first > last) {
     return;
   }
-  if (close_range(static_cast<unsigned>(first), static_cast<unsigned>(last), 0) == 0) {
+  // The system call itself: glibc has a close_range function for it, musl none.
+  if (syscall(SYS_close_range, static_cast<unsigned>(first), static_cast<unsigned>(last), 0u) ==
+      0) {
     return;
   }
   rlimit limit{};

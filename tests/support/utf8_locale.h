@@ -14,15 +14,21 @@ inline constexpr const char* kNoUtf8Locale =
     "no UTF-8 locale: the C library finds no C.UTF-8 (under qemu-user it cannot read the build "
     "machine's locale files)";
 
+// True when the C library takes the locale `name` for LC_CTYPE; the locale the process had is
+// kept. A program of the same build, given that locale, takes it too.
+inline bool LocaleAvailable(const char* name) {
+  const std::string current = std::setlocale(LC_CTYPE, nullptr);
+  const bool available = std::setlocale(LC_CTYPE, name) != nullptr;
+  std::setlocale(LC_CTYPE, current.c_str());
+  return available;
+}
+
 // True when C.UTF-8 can be taken for LC_CTYPE; the locale the process had is kept.
 inline bool Utf8LocaleAvailable() {
 #ifdef _WIN32
   return true;  // the Windows host takes every text as UTF-8, whatever the C library's locale
 #endif
-  const std::string current = std::setlocale(LC_CTYPE, nullptr);
-  const bool available = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
-  std::setlocale(LC_CTYPE, current.c_str());
-  return available;
+  return LocaleAvailable("C.UTF-8");
 }
 
 // True when `bytes` holds a byte beyond ASCII.

@@ -6,8 +6,8 @@
 
 // Every system numbers its standard signals 1 to 31, though not all by the same names.
 inline constexpr std::size_t kStandardSignalCount = 31;
-// The real-time signals that raw mode can answer at most: Linux's, 32 to 64 (to 127 on MIPS),
-// less the few the C library keeps for itself.
+// The real-time signals that raw mode can answer at most: Linux has them from 32 to 64 (to 127
+// on MIPS), the C library keeping the first few for itself.
 inline constexpr std::size_t kRealTimeSignalsAtMost = 96;
 // How many signals raw mode answers at most: stores of one entry for each answered signal are
 // sized so.

@@ -1,0 +1,10 @@
+# Programs for macOS on Intel (x86_64), built with the Zig toolchain (Zig.cmake beside
+# this file), which carries the macOS headers and links Mach-O programs (ZigDarwin.cmake: built
+# and linked here, not run):
+#   cmake -S . -B build-macos-x86_64 --toolchain cmake/toolchains/x86_64-apple-darwin.cmake \
+#     -DQOB_ZIG=...
+set(CMAKE_SYSTEM_NAME Darwin)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(QOB_ZIG_TARGET x86_64-macos)
+include(${CMAKE_CURRENT_LIST_DIR}/Zig.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZigDarwin.cmake)
