@@ -573,6 +573,9 @@ class EmptyTransferTest : public ConverterTest, public testing::WithParamInterfa
 };
 
 TEST_P(EmptyTransferTest, MakesNoCall) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   Put(GetParam().SourceName, GetParam().Source);
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends), 0);

@@ -222,6 +222,9 @@ TEST_P(HostTest, FailingCloseOfTheTargetIsError162) {
 // answers the same, which the probe passes over: the file opened): the run ends with the host's
 // error and the report at the source's close, and the target keeps its samples.
 TEST_P(HostTest, FailingCloseOfTheSourceIsError162) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   Put(GetParam().SourceName, GetParam().Source);
   SessionOptions options = Options();
   options.environment = WithFaultShim({{"FAULT_SHIM_CLOSE", GetParam().SourceName}});
@@ -1026,18 +1029,22 @@ TEST_P(KestrinLateStopTest, TerminalRefusesRawModeFromTheBackground) {
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   const LateStopCase& row = GetParam();
   SessionOptions options = Options();
   options.program = "/bin/sh";
   const std::string stopped = R"(echo "[stopped $?]"; read -r go;)";
-  options.arguments = {"-mc",
-                       R"("$0"; )" + stopped + (row.StopFirst ? " fg; " + stopped : "") +
-                           R"( bg; echo "[in background]"; )" +
-                           (row.Waited.empty() ? "" : R"(wait %1; echo "[waited $?]"; )") +
-                           "read -r go; fg",
-                       KESTRIN_PATH};
-  options.environment =
-      WithFaultShim({{"FAULT_SHIM_TCSETATTR", "stop:" + std::to_string(row.RawChange)}});
+  // The shim is preloaded into the program alone: the shell may be built on another C library.
+  options.arguments = {
+      "-mc",
+      R"(LD_PRELOAD="$1" "$0"; )" + stopped + (row.StopFirst ? " fg; " + stopped : "") +
+          R"( bg; echo "[in background]"; )" +
+          (row.Waited.empty() ? "" : R"(wait %1; echo "[waited $?]"; )") + "read -r go; fg",
+      KESTRIN_PATH, FAULT_SHIM_PATH};
+  options.environment = {SanitizerOptionsWith("verify_asan_link_order=0"),
+                         {"FAULT_SHIM_TCSETATTR", "stop:" + std::to_string(row.RawChange)}};
   TerminalSession session(options);
   if (row.StopFirst) {
     ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
@@ -1133,6 +1140,9 @@ TEST_F(KestrinSignalTestBase, WaitingForAKeyTakesNoProcessorTime) {
 // A terminal that refuses raw mode leaves the program's signal mask as it was at start (here with
 // SIGUSR1 held back), whatever raw mode held back while it tried.
 TEST_F(KestrinSignalTestBase, RefusedRawModeLeavesTheSignalMaskAsItWas) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
   SessionOptions options = Options();
   options.environment = WithFaultShim({{"FAULT_SHIM_TCSETATTR", "fail"}});
   options.blockedSignals = {SIGUSR1};
