@@ -32,6 +32,23 @@ bool bound = false;
 // How often a program continued in the background looks whether it is in front again.
 constexpr int kFrontCheckMs = 100;
 
+// Reads the byte that poll found waiting, without waiting for one: in the background the shell in
+// front may take it first, and a continue (fg) that comes meanwhile must find the console looking
+// again, to draw its line, not blocked in the read. The terminal the console opened is its own
+// open file, so its mode changes nothing for the shell; a standard input shared with others is
+// read as it is.
+ssize_t ReadWaitingByte(unsigned char& byte) {
+  const int flags = console.OwnsInput ? ::fcntl(console.Input, F_GETFL) : -1;
+  if (flags < 0 || ::fcntl(console.Input, F_SETFL, flags | O_NONBLOCK) != 0) {
+    return ::read(console.Input, &byte, 1);
+  }
+  const ssize_t got = ::read(console.Input, &byte, 1);
+  const int savedErrno = errno;
+  ::fcntl(console.Input, F_SETFL, flags);
+  errno = savedErrno;
+  return got;
+}
+
 }  // namespace
 
 HostConsoleKind HostOpenConsole() {
@@ -80,7 +97,7 @@ int HostConsoleByte(int timeoutMs) {
     return ready < 0 ? kHostWaitFailed : kHostWoken;
   }
   unsigned char byte = 0;
-  const ssize_t got = ::read(console.Input, &byte, 1);
+  const ssize_t got = ReadWaitingByte(byte);
   if (got == 1) {
     if (IsEndOfFileCharacter(byte)) {
       return kHostEndOfInput;  // the end-of-file key (Ctrl-D) ends the input as a closed one does
