@@ -405,8 +405,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     ChildFails(statusFd, ChildStage::kExec);
   }
 
-  // The parent keeps only its own ends; the child holds the rest.
-  slave.Reset();
+  // The parent keeps only its own ends, and its hold on the slave; the child holds the rest.
   brokenPipe.Reset();
   stdoutFile.Reset();
   stdinFile.Reset();
@@ -431,6 +430,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
   if (terminal_) {
     SetNonBlocking(master.Get());
     masterFd_ = master.Release();
+    slaveFd_ = slave.Release();
     if (input.Get() >= 0) {
       SetNonBlocking(input.Get());
       inputFd_ = input.Release();
@@ -447,6 +447,7 @@ TerminalSession::~TerminalSession() {
   if (!reaped_) {
     KillAndReap();
   }
+  CloseFd(slaveFd_);
   CloseFd(masterFd_);
   CloseFd(inputFd_);
   CloseFd(outputFd_);
@@ -573,6 +574,7 @@ void TerminalSession::CloseInput() {
 }
 
 void TerminalSession::HangUp() {
+  CloseFd(slaveFd_);
   CloseFd(masterFd_);
   CloseFd(inputFd_);
   CloseFd(outputFd_);
@@ -635,7 +637,13 @@ void TerminalSession::ReadAvailable() {
       outputEnded_ = true;
       return;
     } else if (errno == EAGAIN) {
-      return;
+      // Nothing waits any more, the child's last output included: the kernel hands over what is
+      // on its way before it says so. Once the child is gone, the hold on the slave is let go, so
+      // that the end comes as soon as nobody else (a process it left behind) holds it.
+      if (slaveFd_ < 0 || !TryReap()) {
+        return;
+      }
+      CloseFd(slaveFd_);
     } else if (errno != EINTR) {
       ThrowSystemError("cannot read the child's output");
     }

@@ -152,6 +152,10 @@ class TerminalSession {
   bool reaped_ = false;
   int exitCode_ = -1;
   int masterFd_ = -1;  // terminal mode: both input and output
+  // Terminal mode: the session's own hold on the slave while the child runs. The master reads EIO
+  // once nobody holds the slave, and a kernel may say so before it hands over what the child
+  // wrote last; the hold is let go only when the child has been reaped and that output is read.
+  int slaveFd_ = -1;
   int inputFd_ = -1;   // write end of the child's stdin pipe, when it has one
   int outputFd_ = -1;  // no-terminal mode: read end of the child's stdout/stderr pipe
   bool outputEnded_ = false;
