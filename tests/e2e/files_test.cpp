@@ -797,7 +797,28 @@ void PrintTo(const LongNameCase& c, std::ostream* out) {
   *out << c.Name;
 }
 
-class LongNameTest : public TulsemaFilesTest, public testing::WithParamInterface<LongNameCase> {};
+// Feeds name lines to the program without a terminal, then ends the input: the line the case
+// names is refused with `refusal` after the dialogue it shows, exit 1, and the folder holds only
+// the files `kept`.
+class RefusedLineTest : public TulsemaFilesTest, public testing::WithParamInterface<LongNameCase> {
+ protected:
+  void ExpectRefused(const std::string& refusal, const std::vector<std::string>& kept) {
+    SessionOptions options = Options();
+    options.controllingTerminal = false;
+    TerminalSession session(options);
+    session.Type(GetParam().Input);
+    session.CloseInput();
+    EXPECT_EQ(session.WaitExit(), 1);
+    EXPECT_EQ(session.Output(), texts_.Banner + GetParam().Shown + refusal);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+      files.push_back(entry.path().filename());
+    }
+    EXPECT_THAT(files, testing::UnorderedElementsAreArray(kept));
+  }
+};
+
+class LongNameTest : public RefusedLineTest {};
 
 TEST_P(LongNameTest, LineTooLongForANameIsRefused) {
   if (testsupport::HasNonAscii(GetParam().Input) && !testsupport::Utf8LocaleAvailable()) {
@@ -805,18 +826,7 @@ TEST_P(LongNameTest, LineTooLongForANameIsRefused) {
   }
   Put("in.wav", TulsemaCase().Source);
   Put(std::string(126, 's'), TulsemaCase().Source);
-  SessionOptions options = Options();
-  options.controllingTerminal = false;
-  TerminalSession session(options);
-  session.Type(GetParam().Input);
-  session.CloseInput();
-  EXPECT_EQ(session.WaitExit(), 1);
-  EXPECT_EQ(session.Output(), texts_.Banner + GetParam().Shown + kNameTooLong);
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
-    files.push_back(entry.path().filename());
-  }
-  EXPECT_THAT(files, testing::UnorderedElementsAre("in.wav", std::string(126, 's')));
+  ExpectRefused(kNameTooLong, {"in.wav", std::string(126, 's')});
 }
 
 const std::string kSourceLine = "Enter in WAV file to be converted: in.wav\r\n";
@@ -848,23 +858,11 @@ INSTANTIATE_TEST_SUITE_P(
 // of a CR LF line end is no part of the name, but a CR anywhere else is a control code.
 const std::string kControlInName = "File name holds a control character.\r\n";
 
-class ControlInNameTest : public TulsemaFilesTest,
-                          public testing::WithParamInterface<LongNameCase> {};
+class ControlInNameTest : public RefusedLineTest {};
 
 TEST_P(ControlInNameTest, LineWithAControlCodeIsRefused) {
   Put("in.wav", TulsemaCase().Source);
-  SessionOptions options = Options();
-  options.controllingTerminal = false;
-  TerminalSession session(options);
-  session.Type(GetParam().Input);
-  session.CloseInput();
-  EXPECT_EQ(session.WaitExit(), 1);
-  EXPECT_EQ(session.Output(), texts_.Banner + GetParam().Shown + kControlInName);
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
-    files.push_back(entry.path().filename());
-  }
-  EXPECT_THAT(files, testing::ElementsAre("in.wav"));
+  ExpectRefused(kControlInName, {"in.wav"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
