@@ -370,6 +370,14 @@ std::string SignalName(const testing::TestParamInfo<SignalCase>& row) {
 class KestrinSignalTestBase : public ConverterTest {
  protected:
   KestrinSignalTestBase() : ConverterTest(kKestrin) {}
+
+  // A session in a shell with job control (sh -m) that runs `script`, where "$0" is kestrin.
+  SessionOptions InJobControlShell(const std::string& script) const {
+    SessionOptions options = Options();
+    options.program = "/bin/sh";
+    options.arguments = {"-mc", script, KESTRIN_PATH};
+    return options;
+  }
 };
 
 class KestrinSignalTest : public KestrinSignalTestBase,
@@ -482,10 +490,7 @@ TEST_P(KestrinStopTest, RestoresTheTerminalWhileStoppedAndRawModeOnContinue) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
   const int number = GetParam().Number;
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
-  options.arguments = {"-mc", R"("$0"; echo "[stopped $?]"; read -r go; fg)", KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(InJobControlShell(R"("$0"; echo "[stopped $?]"; read -r go; fg)"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   session.SignalForeground(number);
   const std::string stopped = "[stopped " + std::to_string(128 + number) + "]";
@@ -593,12 +598,8 @@ TEST_F(KestrinSignalTestBase, StopSignalThenCookedSettingsThenContinueBringsRawM
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
-  options.arguments = {"-mc",
-                       R"("$0"; echo "[stopped $?]"; stty icanon echo icrnl opost; read -r go; fg)",
-                       KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(InJobControlShell(
+      R"("$0"; echo "[stopped $?]"; stty icanon echo icrnl opost; read -r go; fg)"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   session.Type("ab");
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt + "ab"));
@@ -629,16 +630,12 @@ TEST_P(KestrinStoppedTest, TermThenContinueEndsTheStoppedProgram) {
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
   // The shell's wait returns as soon as the job is stopped: it is asked again until the job's
   // status is no longer that of the stop.
-  options.arguments = {"-mc",
-                       R"("$0"; stop=$?; echo "[stopped]"; kill -TERM %1; kill -CONT %1;)"
-                       R"( for i in 1 2 3 4 5 6 7 8 9 10; do wait %1; s=$?;)"
-                       R"( [ "$s" -ne "$stop" ] && break; sleep 0.1; done; echo "[ended $s]")",
-                       KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(
+      InJobControlShell(R"("$0"; stop=$?; echo "[stopped]"; kill -TERM %1; kill -CONT %1;)"
+                        R"( for i in 1 2 3 4 5 6 7 8 9 10; do wait %1; s=$?;)"
+                        R"( [ "$s" -ne "$stop" ] && break; sleep 0.1; done; echo "[ended $s]")"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   session.SignalForeground(GetParam().Number);
   EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(128 + SIGTERM) + "]")) << session.Output();
@@ -730,11 +727,8 @@ TEST_F(KestrinSignalTestBase, StartedInTheBackgroundTakesTheSettingsOnceInFront)
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
-  options.arguments = {"-mc", R"(stty -echo; "$0" & sleep 0.5; stty echo; fg >/dev/null)",
-                       KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(
+      InJobControlShell(R"(stty -echo; "$0" & sleep 0.5; stty echo; fg >/dev/null)"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
   ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
   session.Type("nosuch.voc\r");
@@ -864,13 +858,9 @@ TEST_P(KestrinStopAtInputTest, AsksAgainOnContinueAndTouchesNothing) {
   const StopAtInputCase& row = GetParam();
   Put("in.voc", VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator);
   Put("keep.qob", "previous");
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
   // dash puts no settings of its own back after a stop: cooked ones are set for its read.
-  options.arguments = {"-mc",
-                       R"("$0"; echo "[stopped $?]"; stty icanon echo icrnl opost; read -r go; fg)",
-                       KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(InJobControlShell(
+      R"("$0"; echo "[stopped $?]"; stty icanon echo icrnl opost; read -r go; fg)"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   session.Type("in.voc\r");
   ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
@@ -937,17 +927,12 @@ TEST_F(KestrinSignalTestBase, OrphanedInTheBackgroundEndsAtOnce) {
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
   // The job waits until the subshell that started it has gone, so that its parent is outside the
   // session: its group is orphaned by then.
-  options.arguments = {
-      "-mc",
+  TerminalSession session(InJobControlShell(
       R"sh((sh -c 's=$(cut -d" " -f6 /proc/$$/stat); while p=$(cut -d" " -f4 /proc/$$/stat);)sh"
       R"sh( [ "$(cut -d" " -f6 /proc/$p/stat)" = "$s" ]; do sleep 0.05; done;)sh"
-      R"sh( "$0" </dev/tty; echo "[ended $?]"' "$0" &); read -r go)sh",
-      KESTRIN_PATH};
-  TerminalSession session(options);
+      R"sh( "$0" </dev/tty; echo "[ended $?]"' "$0" &); read -r go)sh"));
   EXPECT_TRUE(session.WaitFor("[ended 255]", std::chrono::seconds(30))) << session.Output();
   EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kKestrin.SourcePrompt)));
   ExpectTerminalRestored(session);
@@ -986,13 +971,9 @@ TEST_F(KestrinSignalTestBase, StartedInTheBackgroundWaitsStoppedAlsoWithTtinIgno
   if (testsupport::kUnderEmulator) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
-  SessionOptions options = Options();
-  options.program = "/bin/sh";
-  options.arguments = {"-mc",
-                       R"(sh -c 'trap "" TTIN; exec "$0"' "$0" & wait %1; echo "[waited $?]";)"
-                       R"( read -r go; fg)",
-                       KESTRIN_PATH};
-  TerminalSession session(options);
+  TerminalSession session(
+      InJobControlShell(R"(sh -c 'trap "" TTIN; exec "$0"' "$0" & wait %1; echo "[waited $?]";)"
+                        R"( read -r go; fg)"));
   ASSERT_TRUE(session.WaitFor("[waited " + std::to_string(128 + SIGTTOU) + "]"))
       << session.Output();
   EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr(kClear)));
