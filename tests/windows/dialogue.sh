@@ -111,9 +111,15 @@ type_text() { tmux_ send-keys -t dialogue -l "$1"; sleep 0.3; }
 # line N: the pane's row N (from 1), without trailing blanks.
 line() { tmux_ capture-pane -p -t dialogue | sed -n "$1p" | sed -e 's/ *$//'; }
 
+# expect_line N TEXT: row N comes to read TEXT, looked at again for up to 20 seconds, since the
+# console draws what the keys did a moment after they are sent.
 expect_line() {
-  local row=$1 expected=$2
-  [ "$(line "$row")" = "$expected" ] || fail "row $row is \"$(line "$row")\", not \"$expected\""
+  local row=$1 expected=$2 tries
+  for tries in $(seq 200); do
+    [ "$(line "$row")" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  fail "row $row is \"$(line "$row")\", not \"$expected\""
 }
 
 fresh_target() { echo kept >"$work/out.qob"; chmod u+w "$work/out.qob"; }
@@ -204,14 +210,19 @@ wait_for "converted: " && {
 }
 chmod u+w "$work/out.qob"
 
-current="Escape erases a name wrapped over two rows"
-start tulsema 60
-wait_for "converted: " && {
+# tulsema's source name typed, then a target name of 62 characters, which wraps onto a second row.
+wrapped_target_typed() {
   type_text "in.wav"
   keys Enter
   wait_for "convert to: "
   type_text "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz"
   wait_for "789abcdefghijklmnopqrstuvwxyz"
+}
+
+current="Escape erases a name wrapped over two rows"
+start tulsema 60
+wait_for "converted: " && {
+  wrapped_target_typed
   keys Escape
   expect_line 4 "Enter in QOB file to convert to:"
   expect_line 5 ""
@@ -224,14 +235,9 @@ wait_for "converted: " && {
 current="Backspace back over a wrapped name, then Escape, erases the name only"
 start tulsema 60
 wait_for "converted: " && {
-  type_text "in.wav"
-  keys Enter
-  wait_for "convert to: "
-  type_text "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz"
-  wait_for "789abcdefghijklmnopqrstuvwxyz"
+  wrapped_target_typed
   # 40 of the 62 characters taken back: the name ends on the prompt's row again.
   tmux_ send-keys -t dialogue $(printf 'BSpace %.0s' $(seq 40))
-  sleep 0.3
   expect_line 4 "Enter in QOB file to convert to: abcdefghijklmnopqrstuv"
   expect_line 5 ""
   keys Escape
