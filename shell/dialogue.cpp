@@ -16,6 +16,7 @@ constexpr std::string_view kOverwriteQuestion =
 constexpr std::string_view kSameFile = "Source and target are the same file!";
 constexpr std::string_view kNameTooLong = "File name too long (126 characters at most).";
 constexpr std::string_view kControlInName = "File name holds a control character.";
+constexpr std::string_view kTerminalTarget = "Sound data is not written to a terminal.";
 
 // What the dialogue asks for lives in locals: the two names pass from RunDialogue to
 // ConfirmOverwrite and to the conversion, and the answer to the overwrite question lives only
@@ -45,8 +46,8 @@ void EndAsSameFile() {
 
 // Nothing the program writes may reach the file it reads. Standard output or error that leads
 // to the source takes no runtime-error report. Without a terminal the dialogue itself goes to
-// standard output, held back while that is a regular file until the source's name is known: on
-// the source, none of it is written, and the program ends with the same-file line on standard
+// standard output, held back while that is a regular file until the names are known: on the
+// source, none of it is written, and the program ends with the same-file line on standard
 // error (unless that leads to the source too).
 void KeepOffTheSource(const std::string& sourceName) {
   const bool errorIsSource = LeadsToStandardError(sourceName);
@@ -72,6 +73,36 @@ void RefuseSameFile(const std::string& sourceName, const std::string& targetName
     CheckedWriteLine(kSameFile);
     EndProgram(0);
   }
+}
+
+// Sound data poured onto a terminal is no sound to anyone, and its bytes can change the
+// terminal's character sets, modes and title: a target that is one, the standard output behind
+// the empty name included, is refused before anything is made or written.
+void RefuseTerminalTarget(const std::string& targetName) {
+  if (TargetIsTerminal(targetName)) {
+    RefuseConversion(kTerminalTarget);
+  }
+}
+
+// Nothing but the target's data may reach the target: once it is known, a standard output or
+// error that leads to it takes no runtime-error report, and without a terminal the console's
+// output, which goes to standard output, goes to standard error from then on, or nowhere when
+// that is the target or the source too (`errorIsSource`). The dialogue held back so far goes
+// with it. The target then holds what a clean conversion writes, whatever its name.
+void KeepOffTheTarget(const std::string& targetName, bool errorIsSource) {
+  const bool errorIsTarget = TargetIsStandardError(targetName);
+  if (errorIsTarget) {
+    KeepReportOffStandardError();
+  }
+  if (TargetIsStandardOutput(targetName)) {
+    KeepReportOffStandardOutput();
+    if (errorIsTarget || errorIsSource) {
+      SilenceConsoleOutput();
+    } else {
+      MoveConsoleOutputToStandardError();
+    }
+  }
+  ReleaseConsoleOutput();
 }
 
 // Asks before an existing target is replaced; ends the program when the answer is "N". Any other
@@ -115,21 +146,17 @@ void RunDialogue(const DialogueTexts& texts) {
   CheckedWriteLine(texts.BannerLine2);
   CheckedWriteText(texts.SourcePrompt);
   const std::string sourceName = ReadName();
-  const bool sourceExists = FileExists(sourceName);
-  if (sourceExists) {
-    KeepOffTheSource(sourceName);
-  }
-  ReleaseConsoleOutput();
-  if (!sourceExists) {
+  if (!FileExists(sourceName)) {
+    ReleaseConsoleOutput();
     CheckedWriteLine(kMissingSource);
     EndProgram(0);
   }
+  KeepOffTheSource(sourceName);
   CheckedWriteText(texts.TargetPrompt);
   const std::string targetName = ReadName();
   RefuseSameFile(sourceName, targetName);
-  if (targetName.empty()) {
-    KeepReportOffStandardOutput();  // it carries the target's data
-  }
+  RefuseTerminalTarget(targetName);
+  KeepOffTheTarget(targetName, LeadsToStandardError(sourceName));
   SetSameFileEnd(EndAsSameFile);
   RememberAsProbed(targetName);  // before the probe: what takes the name after it is new
   if (FileExists(targetName)) {

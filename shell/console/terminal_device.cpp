@@ -1,5 +1,6 @@
 #include "terminal_device.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -8,9 +9,14 @@
 #include "host_break.h"
 #include "host_console.h"
 #include "host_file.h"
+#include "host_process.h"
 #include "termination.h"
 
 namespace {
+
+// Where the console's output goes: the console's own device, or, once standard output carries
+// the target's data, standard error or nowhere.
+enum class OutputPlace : std::uint8_t { kConsole, kStandardError, kNowhere };
 
 class TerminalDevice final : public ConsoleDevice {
  public:
@@ -48,7 +54,7 @@ class TerminalDevice final : public ConsoleDevice {
     if (holding_) {
       held_.append(bytes);
     } else {
-      HostConsoleWrite(bytes);
+      Send(bytes);
     }
   }
 
@@ -56,10 +62,17 @@ class TerminalDevice final : public ConsoleDevice {
 
   void EndHolding(bool write) {
     if (holding_ && write) {
-      HostConsoleWrite(held_);
+      Send(held_);
     }
     holding_ = false;
     held_.clear();
+  }
+
+  // A console on the terminal does not write to standard output: it stays where it is.
+  void MoveOffStandardOutput(OutputPlace place) {
+    if (!isTerminal_) {
+      place_ = place;
+    }
   }
 
   void DiscardInput() override { HostDiscardConsoleInput(); }
@@ -75,18 +88,31 @@ class TerminalDevice final : public ConsoleDevice {
   }
 
  private:
+  void Send(std::string_view bytes) const {
+    switch (place_) {
+      case OutputPlace::kConsole:
+        HostConsoleWrite(bytes);
+        break;
+      case OutputPlace::kStandardError:
+        HostWriteStandardError(bytes);
+        break;
+      case OutputPlace::kNowhere:
+        break;
+    }
+  }
+
   bool isTerminal_;
   bool keyboard_;
   bool holding_;
   std::string held_;
+  OutputPlace place_ = OutputPlace::kConsole;
 };
 
 std::optional<TerminalDevice> terminal;
 
-// Only a regular file has a size.
 bool StandardOutputIsRegularFile() {
   const HostFile output = HostStandardOutput();
-  return output != kNoHostFile && HostFileSize(output) >= 0;
+  return output != kNoHostFile && HostIsRegularFile(output);
 }
 
 }  // namespace
@@ -118,5 +144,17 @@ void ReleaseConsoleOutput() {
 void DropConsoleOutput() {
   if (terminal) {
     terminal->EndHolding(false);
+  }
+}
+
+void MoveConsoleOutputToStandardError() {
+  if (terminal) {
+    terminal->MoveOffStandardOutput(OutputPlace::kStandardError);
+  }
+}
+
+void SilenceConsoleOutput() {
+  if (terminal) {
+    terminal->MoveOffStandardOutput(OutputPlace::kNowhere);
   }
 }

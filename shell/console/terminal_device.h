@@ -11,8 +11,16 @@ void StartConsole();
 void CloseConsole();
 
 // Without a terminal, when standard output is a regular file, the console holds back what it
-// writes from its start, until the dialogue knows that this file is not the one it is to read.
-// ReleaseConsoleOutput writes what was held and ends the holding (closing the console does it
-// too); DropConsoleOutput ends it and writes nothing of it. Both do nothing when nothing is held.
+// writes from its start, until the dialogue knows that this file is neither the one it is to
+// read nor the one it is to write. ReleaseConsoleOutput writes what was held and ends the
+// holding (closing the console does it too); DropConsoleOutput ends it and writes nothing of it.
+// Both do nothing when nothing is held.
 void ReleaseConsoleOutput();
 void DropConsoleOutput();
+
+// Without a terminal the console writes to standard output. Once that carries the target's data,
+// what is still held and all the console writes from then on go to standard error instead, or,
+// where that is no place for them either (it leads to the target or the source), nowhere. A
+// console on the terminal is not moved.
+void MoveConsoleOutputToStandardError();
+void SilenceConsoleOutput();

@@ -344,6 +344,24 @@ bool LeadsToStandardError(const std::string& name) {
   return file && file == HostIdentityOf(HostStandardError());
 }
 
+bool TargetIsStandardOutput(const std::string& targetName) {
+  if (targetName.empty()) {
+    return true;
+  }
+  const std::optional<HostFileIdentity> target = HostIdentityOf(targetName);
+  return target && target == HostIdentityOf(HostStandardOutput());
+}
+
+bool TargetIsStandardError(const std::string& targetName) {
+  const std::optional<HostFileIdentity> target = IdentityOf(targetName, HostStandardOutput());
+  return target && target == HostIdentityOf(HostStandardError());
+}
+
+bool TargetIsTerminal(const std::string& targetName) {
+  return targetName.empty() ? HostIsTerminal(HostStandardOutput())
+                            : HostLeadsToTerminal(targetName);
+}
+
 bool IsSameFile(const std::string& sourceName, const std::string& targetName) {
   const std::optional<HostFileIdentity> source = IdentityOf(sourceName, HostStandardInput());
   return source && source == IdentityOf(targetName, HostStandardOutput());

@@ -95,6 +95,13 @@ void CloseBlockFile(BlockFile& file);
 // True when `name` leads to the file the program was given as its standard error.
 bool LeadsToStandardError(const std::string& name);
 
+// What CreateFile would write under `targetName`: the file the program was given as its standard
+// output (the empty name, or a name that leads to that file, /dev/stdout among them), the one it
+// was given as its standard error, a terminal (the standard output for the empty name).
+bool TargetIsStandardOutput(const std::string& targetName);
+bool TargetIsStandardError(const std::string& targetName);
+bool TargetIsTerminal(const std::string& targetName);
+
 // True when what OpenExisting would read under `sourceName` and what CreateFile would write under
 // `targetName` are one file: other spellings, links and hard links included, and an empty name
 // stands for the standard input or output the program was given.

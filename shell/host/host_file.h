@@ -99,6 +99,17 @@ std::int64_t HostFilePosition(HostFile file);
 // appending).
 bool HostAppendsOnly(HostFile file);
 
+// True when the open file is a regular file (a file of a disk), told by its kind alone: also a
+// handle that may not ask the file's size or identity (one that may only append) is one.
+bool HostIsRegularFile(HostFile file);
+
+// True when the open file is a terminal (on Windows, a console).
+bool HostIsTerminal(HostFile file);
+// True when the name leads to a terminal (on Windows, a console): a device that is one, links
+// followed. Only a device is opened to ask it, without waiting and without becoming the
+// program's controlling terminal, and closed again at once.
+bool HostLeadsToTerminal(const std::string& name);
+
 // The handle is gone afterwards whatever the answer; false when the host reported a failure.
 bool HostCloseFile(HostFile file);
 

@@ -285,6 +285,34 @@ bool HostAppendsOnly(HostFile file) {
   return flags >= 0 && (flags & O_APPEND) != 0;
 }
 
+bool HostIsRegularFile(HostFile file) {
+  struct stat status {};
+  return ::fstat(Descriptor(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool HostIsTerminal(HostFile file) {
+  return file != kNoHostFile && ::isatty(Descriptor(file)) == 1;
+}
+
+// A terminal the program may only write (another user's) is opened for writing.
+bool HostLeadsToTerminal(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) {
+    return false;
+  }
+  const int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int handle = ::open(name.c_str(), O_RDONLY | flags);
+  if (handle < 0) {
+    handle = ::open(name.c_str(), O_WRONLY | flags);
+  }
+  if (handle < 0) {
+    return false;
+  }
+  const bool terminal = ::isatty(handle) == 1;
+  ::close(handle);
+  return terminal;
+}
+
 namespace {
 
 HostFileIdentity IdentityIn(const struct stat& status) {

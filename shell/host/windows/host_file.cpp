@@ -330,6 +330,33 @@ bool HostAppendsOnly(HostFile file) {
   return access && (*access & FILE_APPEND_DATA) != 0 && (*access & FILE_WRITE_DATA) == 0;
 }
 
+// The file's kind needs no access right: a handle that may only append is a disk file too.
+bool HostIsRegularFile(HostFile file) {
+  return IsDiskFile(HandleOf(file));
+}
+
+bool HostIsTerminal(HostFile file) {
+  DWORD mode = 0;
+  return file != kNoHostFile && ::GetFileType(HandleOf(file)) == FILE_TYPE_CHAR &&
+         ::GetConsoleMode(HandleOf(file), &mode);
+}
+
+// A console's input or its screen buffer (CON, CONIN$, CONOUT$), opened for reading, which
+// changes nothing, or for writing when reading is refused; NUL and the other devices are none.
+bool HostLeadsToTerminal(const std::string& name) {
+  const std::wstring wide = WideFromUtf8(name);
+  HANDLE handle = Open(wide, GENERIC_READ, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) {
+    handle = Open(wide, GENERIC_WRITE, OPEN_EXISTING);
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const bool console = HostIsTerminal(FileOf(handle));
+  ::CloseHandle(handle);
+  return console;
+}
+
 namespace {
 
 // Some network file systems give every file the index 0: such an identity says nothing.
