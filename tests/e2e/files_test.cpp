@@ -263,6 +263,72 @@ TEST_P(FilesTest, ReportNeverReachesTheSource) {
   EXPECT_TRUE(Get(GetParam().SourceName) == GetParam().Source) << "the source was changed";
 }
 
+// Without a terminal the console writes to standard output. When the target is that file, by
+// the empty name, its own name or /dev/stdout, the dialogue held so far and all the console
+// writes after the target is known (the block lines, the dots, the summary) go to standard
+// error: the target holds what a clean conversion writes, not a byte more.
+TEST_P(FilesTest, TargetOnStandardOutputHoldsOnlyTheConvertedData) {
+  Put(GetParam().SourceName, GetParam().Source);
+  for (const std::string target : {"", "out", "/dev/stdout"}) {
+    SCOPED_TRACE("target '" + target + "'");
+    SessionOptions options = Options();
+    options.controllingTerminal = false;
+    options.stdoutPath = Path("out");
+    TerminalSession session(options);
+    session.Type(GetParam().SourceName + "\n" + target + "\ny\n");
+    EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+    EXPECT_TRUE(Get("out") == GetParam().Target)
+        << "out holds " << testing::PrintToString(Get("out").substr(0, 64));
+    EXPECT_THAT(session.Output(), testing::StartsWith(texts_.Banner));  // standard error
+  }
+}
+
+// At a terminal, standard output redirected to the file named as the target: a runtime-error
+// report goes to standard error, the screen, and never into the target. (A source too short
+// for its header.)
+TEST_P(FilesTest, ReportOnATargetThatIsStandardOutputIsShownNotWritten) {
+  Put(GetParam().SourceName, GetParam().Source.substr(0, 10));
+  SessionOptions options = Options();
+  options.stdoutPath = Path("out");
+  std::vector<Step> steps = Names("out");
+  steps.push_back({kQuestion, "y"});
+  const Outcome outcome = Converse(steps, options);
+  EXPECT_EQ(outcome.ExitCode, 100);
+  EXPECT_THAT(outcome.Screen, EndsWithReport("100"));
+  EXPECT_THAT(Get("out"), testing::Not(testing::HasSubstr("Runtime error")));
+}
+
+// A target that is a terminal, the empty name with standard output on it or a name that leads
+// to one, is refused before anything is made or written: no sound data reaches the screen.
+TEST_P(FilesTest, TerminalTargetIsRefused) {
+  Put(GetParam().SourceName, GetParam().Source);
+  for (const std::string target : {"", "/dev/tty", "/dev/stdout"}) {
+    SCOPED_TRACE("target '" + target + "'");
+    const Outcome outcome = Converse(Names(target));
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_EQ(outcome.Screen, Dialogue(GetParam().SourceName, target) +
+                                  "Sound data is not written to a terminal.\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);
+  }
+}
+
+// Standard error appended to the source and a standard output that takes nothing (full, or
+// closed at the start): the report lands in neither, and the source stays as it was.
+TEST_P(FilesTest, ReportWithStandardErrorOnTheSourceLandsNowhere) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  Put(GetParam().SourceName, GetParam().Source);
+  for (const std::string output : {">/dev/full", ">&-"}) {
+    SCOPED_TRACE(output);
+    const Outcome outcome = Converse(
+        Names("nodir/out"), ThroughShell("exec \"$0\" 2>>" + GetParam().SourceName + " " + output));
+    EXPECT_EQ(outcome.ExitCode, 3);
+    EXPECT_THAT(outcome.Screen, testing::Not(testing::HasSubstr("Runtime error")));
+    EXPECT_TRUE(Get(GetParam().SourceName) == GetParam().Source) << "the source was changed";
+  }
+}
+
 // While the overwrite question waits, the target's name is linked to the source (ln -f): what
 // the conversion opened is compared, not the names, so the answer "y" ends with the same-file
 // line, and neither the source nor anything else is changed. (The file-size limit only keeps a
