@@ -11,8 +11,8 @@
 # corpus as the dialogue's input, files of several chunks, and the dialogue's ways out: a missing
 # source, the overwrite question answered, a read-only, folder or unreachable target, the same
 # file as source and target, standard output as target (a file, a pipe, which kestrin cannot
-# seek: 029, and a file opened for appending only, which kestrin refuses: 029), and --help and
-# --version.
+# seek: 029, and a file opened for appending only, which kestrin refuses: 029, the file left as it
+# was), and --help and --version.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -190,6 +190,13 @@ for program in tulsema kestrin mobrane; do
   run_case "$program-standard-output-pipe" "$program" "$source"$'\n\n' pipe
   # kestrin cannot put its final header back and refuses before anything is written (029).
   run_case "$program-standard-output-appending" "$program" "$source"$'\n\n' append
+  if [ "$program" = kestrin ]; then
+    # Held until the names are known, the dialogue goes to standard error: the file is as it was.
+    for host in linux windows; do
+      cmp -s "$fixtures/existing.qob" "$work/cases/$program-standard-output-appending/$host/existing.qob" ||
+        { failures=$((failures + 1)); echo "CHANGED: existing.qob of kestrin appending on $host"; }
+    done
+  fi
   run_case "$program-help" "$program" "" --help
   run_case "$program-version" "$program" "" --version
 done

@@ -5,7 +5,7 @@
 # wrap), the overwrite question answered with
 # "n", "y" and a function key, Ctrl-C at a prompt and at the question (exit code 255), runtime
 # errors with their numbers and locations (the same lines as the Linux build's: a read-only
-# target, and the console as kestrin's target, which it cannot seek), and conversions.
+# target), the console as target refused, and conversions.
 #
 #   bash tests/windows/dialogue.sh LINUX-BUILD WINDOWS-BUILD
 #
@@ -268,17 +268,15 @@ wait_for "converted: " && {
   cmp -s "$work/out.qob" "$work/expected-voc.qob" || fail "the target is not what the Linux build writes"
 }
 
-current="kestrin's target the console ends with runtime error 29"
-report=$(cd "$work" && printf 'in.voc\n\n' | setsid -w "$linux/vocimport/kestrin" | tail -1 |
-  tr -d '\r') || true
+current="the console as target, by the empty name, is refused"
 start kestrin
 wait_for "converted: " && {
   type_text "in.voc"
   keys Enter
   wait_for "convert to: "
   keys Enter
-  wait_for "EXIT=29"
-  tmux_ capture-pane -p -t dialogue | grep -qxF "$report" || fail "no \"$report\" on the screen"
+  wait_for "EXIT=1"
+  expect_line 5 "Sound data is not written to a terminal."
 }
 
 current="missing source"

@@ -177,6 +177,7 @@ TEST_F(HostFileTest, PipeCannotSeek) {
   EXPECT_EQ(HostFileSize(reader), -1);
   EXPECT_EQ(LastNumber(), 29);
   EXPECT_FALSE(HostAppendsOnly(writer));
+  EXPECT_FALSE(HostIsRegularFile(writer));
 
   EXPECT_EQ(HostWrite(writer, "ab", 2), 2);
   HostCloseFile(writer);
@@ -193,7 +194,8 @@ TEST_F(HostFileTest, PipeCannotSeek) {
 }
 
 // A handle that may append but not write data puts every write at the end, wherever its
-// position: it appends only. One opened for writing does not, also at the end of its file.
+// position: it appends only. It may not ask the file's size, but its kind tells a file of a disk
+// all the same. One opened for writing does not append only, also at the end of its file.
 TEST_F(HostFileTest, HandleOpenedToAppendOnlyAppendsOnly) {
   Put("a.bin", "previous");
   const HANDLE append = ::CreateFileW(Path("a.bin").c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
@@ -201,6 +203,7 @@ TEST_F(HostFileTest, HandleOpenedToAppendOnlyAppendsOnly) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(append, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(HostAppendsOnly(reinterpret_cast<HostFile>(append)));
+  EXPECT_TRUE(HostIsRegularFile(reinterpret_cast<HostFile>(append)));
   ::CloseHandle(append);
   const HANDLE write =
       ::CreateFileW(Path("a.bin").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
