@@ -78,9 +78,12 @@ void RefuseSameFile(const std::string& sourceName, const std::string& targetName
 // Sound data poured onto a terminal is no sound to anyone, and its bytes can change the
 // terminal's character sets, modes and title: a target that is one, the standard output behind
 // the empty name included, is refused before anything is made or written.
+void EndAsTerminalTarget() {
+  RefuseConversion(kTerminalTarget);
+}
 void RefuseTerminalTarget(const std::string& targetName) {
   if (TargetIsTerminal(targetName)) {
-    RefuseConversion(kTerminalTarget);
+    EndAsTerminalTarget();
   }
 }
 
@@ -158,6 +161,7 @@ void RunDialogue(const DialogueTexts& texts) {
   RefuseTerminalTarget(targetName);
   KeepOffTheTarget(targetName, LeadsToStandardError(sourceName));
   SetSameFileEnd(EndAsSameFile);
+  SetTerminalTargetEnd(EndAsTerminalTarget);  // a name made to lead to one since it was looked at
   RememberAsProbed(targetName);  // before the probe: what takes the name after it is new
   if (FileExists(targetName)) {
     ConfirmOverwrite(targetName);

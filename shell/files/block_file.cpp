@@ -28,6 +28,11 @@ void EndQuietly() {
 }
 SameFileEnd sameFileEnd = EndQuietly;
 
+void EndRefused() {
+  EndProgram(1);
+}
+TerminalTargetEnd terminalTargetEnd = EndRefused;
+
 void FailWithHostError() {
   PendingIoError = ErrorNumberOf(LastHostError());
 }
@@ -117,8 +122,9 @@ bool IsBeingRead(HostFile handle) {
 
 // Opens the existing file the user agreed to replace and cuts it to length 0. What the name
 // leads to now must be what it led to when the dialogue probed it: another file (a link or a
-// name put there while the program waited) is a file that exists (80), and a file the program
-// reads ends the program as the same file; either is left as it was.
+// name put there while the program waited) is a file that exists (80), a file the program reads
+// ends the program as the same file, and a terminal as a terminal target; each is left as it
+// was.
 HostFile OpenAgreedTarget(const std::string& name) {
   const HostFile handle = HostOpenToReplace(name);
   if (handle == kNoHostFile) {
@@ -129,6 +135,11 @@ HostFile OpenAgreedTarget(const std::string& name) {
     HostCloseFile(handle);
     sameFileEnd();
     EndQuietly();
+  }
+  if (HostIsTerminal(handle)) {
+    HostCloseFile(handle);
+    terminalTargetEnd();
+    EndRefused();
   }
   const std::optional<HostFileIdentity> opened = HostIdentityOf(handle);
   if (probedName == name && identityWhenProbed && opened && opened != identityWhenProbed) {
@@ -216,6 +227,10 @@ void RememberAsProbed(const std::string& name) {
 
 void SetSameFileEnd(SameFileEnd end) {
   sameFileEnd = end != nullptr ? end : EndQuietly;
+}
+
+void SetTerminalTargetEnd(TerminalTargetEnd end) {
+  terminalTargetEnd = end != nullptr ? end : EndRefused;
 }
 
 bool IsFifo(const std::string& name) {

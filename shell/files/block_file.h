@@ -42,7 +42,7 @@ void OpenRegularFile(BlockFile& file, const std::string& name, std::uint16_t rec
 // followed to the file it named then): should the name lead to another file now, that is error
 // 80 and neither file is touched. A target that turns out to be a file OpenExisting holds open,
 // the standard output included, is never cut or written: the end set by SetSameFileEnd ends the
-// program.
+// program. Nor is one that turns out to be a terminal: SetTerminalTargetEnd's end ends it.
 void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize);
 
 // The one name whose existing file CreateFile may replace: the user has agreed to it.
@@ -59,6 +59,12 @@ void RememberAsProbed(const std::string& name);
 // with 0 and says nothing.
 using SameFileEnd = void (*)();
 void SetSameFileEnd(SameFileEnd end);
+
+// How the program ends when the file CreateFile opens to replace turns out to be a terminal (its
+// name was made to lead to one after the dialogue looked at it): the routine says so and ends the
+// program, nothing written. Without one the program ends with exit code 1 and says nothing.
+using TerminalTargetEnd = void (*)();
+void SetTerminalTargetEnd(TerminalTargetEnd end);
 
 // True when the name leads to a FIFO. Opening one waits for its other end, and opening and
 // closing it again would take a waiting writer's reader away, so the probe does not open it.

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "file_errors.h"
 #include "host_errors.h"
@@ -260,6 +262,25 @@ TEST_F(BlockFileTest, TargetThatIsAFileBeingReadEndsAsTheSameFile) {
   EXPECT_EQ(TakeIoResult(), 0);
   CloseBlockFile(target);
   SetSameFileEnd(nullptr);
+}
+
+// An agreed target whose name leads to a terminal by the time it is opened (a pseudo-terminal
+// here) is never cut or written: the terminal-target end is called instead.
+TEST_F(BlockFileTest, AgreedTargetThatIsATerminalEndsAsATerminalTarget) {
+  struct TerminalTarget {};
+  SetTerminalTargetEnd([] { throw TerminalTarget{}; });
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  RememberAsProbed(terminal);
+  AllowReplacing(terminal);
+  BlockFile target;
+  EXPECT_THROW(CreateFile(target, terminal, 1), TerminalTarget);
+  EXPECT_FALSE(target.IsOpen);
+  ::close(master);
+  SetTerminalTargetEnd(nullptr);
 }
 
 // Only a regular file has a length, and a pipe has no position either (29); a header written

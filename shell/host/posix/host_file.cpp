@@ -33,11 +33,11 @@ int AccessFlags(HostAccess access) {
 }
 
 // Opens without waiting (for a device that would wait for a carrier, say), then goes back to
-// blocking transfers.
+// blocking transfers. A terminal opened never becomes the program's controlling terminal.
 int OpenHandle(const std::string& name, int flags) {
   int handle;
   do {
-    handle = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    handle = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   } while (handle < 0 && errno == EINTR);
   if (handle >= 0) {
     ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
