@@ -268,16 +268,19 @@ wait_for "converted: " && {
   cmp -s "$work/out.qob" "$work/expected-voc.qob" || fail "the target is not what the Linux build writes"
 }
 
-current="the console as target, by the empty name, is refused"
-start kestrin
-wait_for "converted: " && {
-  type_text "in.voc"
-  keys Enter
-  wait_for "convert to: "
-  keys Enter
-  wait_for "EXIT=1"
-  expect_line 5 "Sound data is not written to a terminal."
-}
+for target in "" CON; do
+  current="the console as target (\"$target\") is refused"
+  start kestrin
+  wait_for "converted: " && {
+    type_text "in.voc"
+    keys Enter
+    wait_for "convert to: "
+    [ -z "$target" ] || type_text "$target"
+    keys Enter
+    wait_for "EXIT=1"
+    expect_line 5 "Sound data is not written to a terminal."
+  }
+done
 
 current="missing source"
 start mobrane
