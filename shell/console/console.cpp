@@ -120,12 +120,12 @@ void WriteLineEnd() {
   Output("\r\n");
 }
 
-std::optional<std::uint8_t> GetKeyUnlessContinued() {
+ConsoleEvent NextConsoleEvent() {
   if (pendingKeyCode != 0) {
     const std::uint8_t code = pendingKeyCode;
     pendingKeyCode = 0;
     CheckBreak();
-    return code;
+    return ConsoleEvent{ConsoleEvent::Kind::kKey, code};
   }
   for (;;) {
     const Key key = decoder->Next();
@@ -137,26 +137,40 @@ std::optional<std::uint8_t> GetKeyUnlessContinued() {
         continue;  // a wake-up with no break behind it
       case Key::Kind::kContinued:
         CheckBreak();
-        return std::nullopt;
+        return ConsoleEvent{ConsoleEvent::Kind::kContinued, 0};
+      case Key::Kind::kResized:
+        CheckBreak();
+        return ConsoleEvent{ConsoleEvent::Kind::kResized, 0};
       case Key::Kind::kExtended:
         pendingKeyCode = key.Code;
         CheckBreak();
-        return 0;
+        return ConsoleEvent{ConsoleEvent::Kind::kKey, 0};
       case Key::Kind::kCharacter:
         CheckBreak();
-        return key.Code;
+        return ConsoleEvent{ConsoleEvent::Kind::kKey, key.Code};
     }
   }
 }
 
 std::uint8_t GetKey() {
   for (;;) {
-    if (const std::optional<std::uint8_t> key = GetKeyUnlessContinued()) {
-      return *key;
+    const ConsoleEvent event = NextConsoleEvent();
+    if (event.EventKind == ConsoleEvent::Kind::kKey) {
+      return event.Code;
     }
-    const std::string line = currentLine;
-    Output("\r\n" + line);
+    if (event.EventKind == ConsoleEvent::Kind::kContinued) {
+      const std::string line = currentLine;
+      Output("\r\n" + line);
+    }
   }
+}
+
+KillCharacters ConsoleKillCharacters() {
+  return device->LineKillCharacters();
+}
+
+void TakeRestOfEnter() {
+  decoder->TakeRestOfEnter();
 }
 
 std::optional<std::uint8_t> GetInputByte() {
@@ -190,6 +204,10 @@ bool ScanCodePending() {
 
 std::string WholeCharacter(std::uint8_t firstByte) {
   std::string character(1, static_cast<char>(firstByte));
+  if (firstByte == kKeyEnter) {
+    TakeRestOfEnter();  // the LF or NUL that some terminals send after its CR
+    return character;
+  }
   if (firstByte == 0) {
     if (pendingKeyCode != 0) {
       GetKey();  // the scan code of an extended key: taken with its 0, so nothing stays behind

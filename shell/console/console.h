@@ -25,6 +25,14 @@
 #include "byte_source.h"
 #include "upper_ascii.h"  // UpperAscii, for the console's callers
 
+// The characters that erase, at a name prompt, from the start of the line to the cursor (the
+// terminal's kill character) and the word before the cursor (its word-erase character); -1 for
+// one the user has disabled.
+struct KillCharacters {
+  int LineKill = 0x15;   // Ctrl-U
+  int WordErase = 0x17;  // Ctrl-W
+};
+
 // What the console reads from and writes to: the terminal, or standard input and output.
 class ConsoleDevice : public ByteSource {
  public:
@@ -39,6 +47,8 @@ class ConsoleDevice : public ByteSource {
   // Writes out what the device holds back of the console's output, if anything
   // (terminal_device.h); the console calls it before it ends the program.
   virtual void WriteOutHeld() {}
+  // The kill characters as the user has them; Ctrl-U and Ctrl-W unless the device tells others.
+  virtual KillCharacters LineKillCharacters() const { return {}; }
 
   static constexpr int kDefaultColumns = 80;
 };
@@ -63,13 +73,16 @@ bool ScanCodePending();
 
 // The character whose first byte GetKey has just returned: with the rest of its UTF-8 sequence
 // when that follows at once, so that none of its bytes stays behind in the input; `firstByte`
-// alone otherwise. The 0 of an extended key takes its scan code along: no later GetKey sees it.
+// alone otherwise. The 0 of an extended key takes its scan code along: no later GetKey sees it;
+// Enter (CR) the LF or NUL already waiting after it.
 // Does not echo.
 std::string WholeCharacter(std::uint8_t firstByte);
 
 // Echoed line input ended by Enter; at most 126 characters (a UTF-8 sequence counts as one) and
-// at most `capacity` bytes. Backspace removes the last character, Escape the whole line.
-std::string ReadLine(std::size_t capacity);
+// at most `capacity` bytes. On a keyboard the line is edited as a shell's: the cursor keys, Home
+// and End, the word moves, Backspace and Delete, the kill keys and Escape (line_keys.h); Up puts
+// `recalled` in the line, when there is one, and Down gives back the line as it was before.
+std::string ReadLine(std::size_t capacity, std::string_view recalled = {});
 
 // True when the last ReadLine dropped characters because the line held all it could.
 bool LineInputOverflowed();

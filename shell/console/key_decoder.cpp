@@ -111,11 +111,23 @@ std::optional<Key> AltKey(int byte) {
   return std::nullopt;
 }
 
+// The modifier parameter of a key's sequence ("1;5": 1 plus 4 for Ctrl, 2 for Alt, 1 for
+// Shift) holds Ctrl.
+bool HasCtrl(std::string_view parameters) {
+  const std::size_t separator = parameters.find(';');
+  if (separator == std::string_view::npos) {
+    return false;
+  }
+  const int modifiers = FirstParameter(parameters.substr(separator + 1));
+  return modifiers > 1 && ((modifiers - 1) & 4) != 0;
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(ByteSource& source, bool lineFeedIsEnter)
     : source_(source), lineFeedIsEnter_(lineFeedIsEnter) {}
 
+// A resize inside a sequence (a timed wait) is kept for Next: it breaks off no key.
 int KeyDecoder::Take(int timeoutMs) {
   if (pushedBack_) {
     const TakenByte taken = *pushedBack_;
@@ -123,7 +135,11 @@ int KeyDecoder::Take(int timeoutMs) {
     lastTypedAhead_ = taken.TypedAhead;
     return taken.Byte;
   }
-  const int byte = source_.NextByte(timeoutMs);
+  int byte = source_.NextByte(timeoutMs);
+  while (byte == kResizedSignal && timeoutMs != kWaitForever) {
+    resized_ = true;
+    byte = source_.NextByte(timeoutMs);
+  }
   lastTypedAhead_ = byte >= 0 && source_.LastByteTypedAhead();
   return byte;
 }
@@ -135,7 +151,14 @@ void KeyDecoder::PushBack(int byte) {
 
 Key KeyDecoder::Next() {
   for (;;) {
+    if (resized_) {
+      resized_ = false;
+      return Key{Key::Kind::kResized, 0};
+    }
     const int byte = Take(kWaitForever);
+    if (byte == kResizedSignal) {
+      return Key{Key::Kind::kResized, 0};
+    }
     if (byte == kBreakSignal) {
       return Key{Key::Kind::kBreak, 0};
     }
@@ -158,10 +181,22 @@ Key KeyDecoder::Next() {
 int KeyDecoder::NextByte() {
   for (;;) {
     const int byte = Take(kWaitForever);
-    if (byte != kNoByte) {
+    if (byte != kNoByte && byte != kResizedSignal) {
       lastWasCarriageReturn_ = byte == '\r';
       return byte;
     }
+  }
+}
+
+void KeyDecoder::TakeRestOfEnter() {
+  if (!lastWasCarriageReturn_) {
+    return;
+  }
+  const int byte = Take(0);
+  if (byte == '\n' || (byte == 0 && !lineFeedIsEnter_)) {
+    lastWasCarriageReturn_ = false;
+  } else if (byte != kNoByte) {
+    PushBack(byte);
   }
 }
 
@@ -285,6 +320,9 @@ std::optional<Key> KeyDecoder::DecodeControlSequence() {
   }
   if (byte == 'Z') {
     return Extended(kScanShiftTab);
+  }
+  if ((byte == 'C' || byte == 'D') && HasCtrl(parameters)) {
+    return Extended(byte == 'C' ? kScanCtrlRight : kScanCtrlLeft);
   }
   return KeyForFinalLetter(byte);
 }

@@ -81,7 +81,7 @@ const DecodeCase kCases[] = {
      "0,59 0,63 0,64 0,68 0,133 0,134"},
     {"LinuxConsoleFunctionKeys", "\x1b[[A\x1b[[E", "0,59 0,63"},
     {"ModifiedKeyLeavesNoTail",
-     "\x1b[1;5C"
+     "\x1b[1;2C"
      "x",
      "0,77 120"},
     {"ModifiedFunctionKey", "\x1b[15;2~", "0,63"},

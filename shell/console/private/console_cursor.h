@@ -6,15 +6,38 @@
 #include <optional>
 #include <string>
 
+#include "console.h"
 #include "screen_cursor.h"
 
 // Where the console's output has left the cursor; line input takes its echo back from there.
 ScreenCursor ConsoleCursor();
 
-// As GetKey, but nothing when the program was stopped and has been continued in the foreground
-// while it waited: the screen may hold the shell's lines by then, and the caller draws its line
-// again (GetKey draws the console's current line again itself, on a new line).
-std::optional<std::uint8_t> GetKeyUnlessContinued();
+// What line input waits for: a key as GetKey gives it, or an event that changed the screen
+// under the console while it waited.
+struct ConsoleEvent {
+  enum class Kind {
+    kKey,
+    // The program was stopped and has been continued in the foreground: the screen may hold the
+    // shell's lines by then, and the caller draws its line again (GetKey draws the console's
+    // current line again itself, on a new line).
+    kContinued,
+    // The terminal's size changed: it may have wrapped what it shows anew (GetKey ignores it).
+    kResized,
+  };
+  Kind EventKind = Kind::kKey;
+  std::uint8_t Code = 0;  // a key's code, as GetKey returns it
+};
+
+// As GetKey, but a continue or a resize is handed to the caller.
+ConsoleEvent NextConsoleEvent();
+
+// The characters the user has for erasing the line before the cursor and the word before it
+// (ConsoleDevice::KillCharacters).
+KillCharacters ConsoleKillCharacters();
+
+// Right after an Enter: takes its rest when it came as CR LF or CR NUL and that is already
+// waiting, so that a run that ends there leaves nothing of it for the shell.
+void TakeRestOfEnter();
 
 // True when the console's input are a keyboard's keys (console.h).
 bool ConsoleInputIsKeyboard();

@@ -2,8 +2,10 @@
 // its scan code.
 //
 // Sequences decoded (ESC = 0x1B; CSI = ESC [; SS3 = ESC O; n;m parameters are accepted and
-// ignored, so Ctrl- and Shift- forms give the plain key):
+// ignored, so Ctrl- and Shift- forms give the plain key, but for the two below):
 //   CSI A / B / C / D, SS3 A / B / C / D      Up 72, Down 80, Right 77, Left 75
+//   CSI 1;m C / CSI 1;m D, m with Ctrl        Ctrl-Right 116, Ctrl-Left 115 (m is 1 plus 4 for
+//                                              Ctrl, 2 for Alt, 1 for Shift: 5 is Ctrl alone)
 //   CSI H, CSI F, SS3 H, SS3 F                 Home 71, End 79
 //   CSI 1~ 7~ / 4~ 8~                          Home 71 / End 79
 //   CSI 2~ 3~ 5~ 6~                            Ins 82, Del 83, PgUp 73, PgDn 81
@@ -61,11 +63,13 @@ inline constexpr std::uint8_t kScanDown = 80;
 inline constexpr std::uint8_t kScanPageDown = 81;
 inline constexpr std::uint8_t kScanInsert = 82;
 inline constexpr std::uint8_t kScanDelete = 83;
+inline constexpr std::uint8_t kScanCtrlLeft = 115;
+inline constexpr std::uint8_t kScanCtrlRight = 116;
 inline constexpr std::uint8_t kScanF11 = 133;
 inline constexpr std::uint8_t kScanF12 = 134;
 
 struct Key {
-  enum class Kind { kCharacter, kExtended, kBreak, kEnd, kContinued };
+  enum class Kind { kCharacter, kExtended, kBreak, kEnd, kContinued, kResized };
   Kind KeyKind = Kind::kCharacter;
   std::uint8_t Code = 0;  // the character, or the scan code of an extended key
 };
@@ -76,6 +80,8 @@ class KeyDecoder {
   // CR LF pair is dropped; a NUL after CR is then a key of its own.
   KeyDecoder(ByteSource& source, bool lineFeedIsEnter);
 
+  // The next key, or a signal: a resize that comes while a key's sequence is read is handed out
+  // after that key.
   Key Next();
 
   // The next byte as it came, decoded into no key: a byte 0 to 255, kEndOfInput or kBreakSignal
@@ -85,6 +91,10 @@ class KeyDecoder {
   // The next byte when it continues a UTF-8 sequence and arrives within `timeoutMs`; any other
   // byte, a break or an end of input is kept for Next.
   std::optional<std::uint8_t> TakeContinuation(int timeoutMs);
+
+  // After an Enter (CR): takes the LF or NUL that follows it when it is already waiting, which
+  // Next would drop. Any other byte is kept for Next.
+  void TakeRestOfEnter();
 
  private:
   int Take(int timeoutMs);
@@ -99,6 +109,7 @@ class KeyDecoder {
   ByteSource& source_;
   bool lineFeedIsEnter_;
   bool lastWasCarriageReturn_ = false;
+  bool resized_ = false;  // a resize seen inside a sequence, for Next to hand out
   // The byte taken last was typed ahead.
   bool lastTypedAhead_ = false;
   struct TakenByte {

@@ -1,0 +1,188 @@
+#include "line_keys.h"
+
+#include <optional>
+
+#include "console.h"
+#include "console_cursor.h"
+#include "key_decoder.h"
+
+namespace {
+
+constexpr std::uint8_t kCtrlA = 0x01;
+constexpr std::uint8_t kCtrlE = 0x05;
+constexpr std::uint8_t kCtrlK = 0x0B;
+constexpr std::uint8_t kScanAltB = kScanAltZ + 4;  // Z X C V B
+constexpr std::uint8_t kScanAltF = kScanAltA + 3;  // A S D F
+
+class LineKeys {
+ public:
+  LineKeys(LineEditor& editor, std::string_view prompt, std::string_view recalled)
+      : editor_(editor),
+        line_(editor.Line()),
+        prompt_(prompt),
+        recalled_(recalled),
+        kill_(ConsoleKillCharacters()) {}
+
+  std::string Run() {
+    for (;;) {
+      const ConsoleEvent event = NextConsoleEvent();
+      if (event.EventKind == ConsoleEvent::Kind::kContinued) {
+        editor_.ShowAgain(prompt_);
+        continue;
+      }
+      if (event.EventKind == ConsoleEvent::Kind::kResized) {
+        // What the terminal shows was wrapped for the old width: the line goes on below it,
+        // drawn for the new one.
+        editor_.MoveToEnd();
+        editor_.ShowAgain(prompt_);
+        continue;
+      }
+      if (event.Code == 0 && ScanCodePending()) {
+        ExtendedKey(GetKey());
+      } else if (event.Code == kKeyEnter) {
+        editor_.FlushPartial();
+        editor_.MoveToEnd();
+        TakeRestOfEnter();
+        WriteLineEnd();
+        return editor_.Text();
+      } else {
+        Character(event.Code);
+      }
+    }
+  }
+
+ private:
+  bool IsEditingCharacter(std::uint8_t code) const {
+    return code == kKeyBackspace || code == kKeyEscape || code == kill_.LineKill ||
+           code == kill_.WordErase || code == kCtrlK || code == kCtrlA || code == kCtrlE;
+  }
+
+  void Character(std::uint8_t code) {
+    if (code >= 0x20 && code != kill_.LineKill && code != kill_.WordErase) {
+      editor_.Feed(code);
+      return;
+    }
+    if (!IsEditingCharacter(code)) {
+      return;  // Tab (completion plugs in here) and every other control code change nothing
+    }
+    if (code == kKeyEscape) {
+      editor_.DropPartial();  // nothing of a character begun comes back
+    }
+    editor_.FlushPartial();
+    if (code == kKeyBackspace) {
+      if (line_.Cursor() > 0) {
+        line_.Erase(line_.Cursor() - 1, line_.Cursor());
+      }
+    } else if (code == kKeyEscape) {
+      editor_.DropPartial();
+      line_.Erase(0, line_.Size());
+    } else if (code == kill_.LineKill) {
+      line_.Erase(0, line_.Cursor());
+    } else if (code == kill_.WordErase) {
+      line_.Erase(line_.PathPartStartBefore(), line_.Cursor());
+    } else if (code == kCtrlK) {
+      line_.Erase(line_.Cursor(), line_.Size());
+    } else if (code == kCtrlA) {
+      line_.MoveCursor(0);
+    } else if (code == kCtrlE) {
+      line_.MoveCursor(line_.Size());
+    }
+    editor_.Show();
+  }
+
+  static bool IsEditingKey(std::uint8_t scan) {
+    switch (scan) {
+      case kScanLeft:
+      case kScanRight:
+      case kScanHome:
+      case kScanEnd:
+      case kScanCtrlLeft:
+      case kScanAltB:
+      case kScanCtrlRight:
+      case kScanAltF:
+      case kScanDelete:
+      case kScanUp:
+      case kScanDown:
+        return true;
+      default:
+        return false;  // F1-F12, PgUp, PgDn, Insert, Shift-Tab and the rest change nothing
+    }
+  }
+
+  void ExtendedKey(std::uint8_t scan) {
+    if (!IsEditingKey(scan)) {
+      return;
+    }
+    editor_.FlushPartial();
+    switch (scan) {
+      case kScanLeft:
+        line_.MoveCursor(line_.CellBefore());
+        break;
+      case kScanRight:
+        line_.MoveCursor(line_.CellAfter());
+        break;
+      case kScanHome:
+        line_.MoveCursor(0);
+        break;
+      case kScanEnd:
+        line_.MoveCursor(line_.Size());
+        break;
+      case kScanCtrlLeft:
+      case kScanAltB:
+        line_.MoveCursor(line_.WordStartBefore());
+        break;
+      case kScanCtrlRight:
+      case kScanAltF:
+        line_.MoveCursor(line_.WordEndAfter());
+        break;
+      case kScanDelete:
+        line_.Erase(line_.Cursor(), line_.CellAfter());
+        break;
+      case kScanUp:
+        Recall();
+        break;
+      case kScanDown:
+        GiveBack();
+        break;
+      default:
+        break;
+    }
+    editor_.Show();
+  }
+
+  // Up: the recalled text in the line, the cursor at its end; the line as it was is kept for
+  // Down.
+  void Recall() {
+    if (recalled_.empty() || beforeRecall_) {
+      return;
+    }
+    LineBuffer recalled = line_;
+    recalled.Erase(0, recalled.Size());
+    if (!recalled.Insert(recalled_)) {
+      return;  // it does not fit this line's caps
+    }
+    beforeRecall_ = line_;
+    line_ = recalled;
+  }
+
+  // Down: the line as it was before Up.
+  void GiveBack() {
+    if (beforeRecall_) {
+      line_ = *beforeRecall_;
+      beforeRecall_.reset();
+    }
+  }
+
+  LineEditor& editor_;
+  LineBuffer& line_;
+  std::string_view prompt_;
+  std::string_view recalled_;
+  KillCharacters kill_;
+  std::optional<LineBuffer> beforeRecall_;
+};
+
+}  // namespace
+
+std::string EditLine(LineEditor& editor, std::string_view prompt, std::string_view recalled) {
+  return LineKeys(editor, prompt, recalled).Run();
+}
