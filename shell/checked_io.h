@@ -115,9 +115,10 @@ inline void CheckedWriteLineEnd(const char* where = __builtin_FILE(),
   CheckIo(where, line);
 }
 
-inline std::string CheckedReadLine(std::size_t capacity, const char* where = __builtin_FILE(),
+inline std::string CheckedReadLine(std::size_t capacity, std::string_view recalled = {},
+                                   const char* where = __builtin_FILE(),
                                    unsigned line = __builtin_LINE()) {
-  std::string text = ReadLine(capacity);
+  std::string text = ReadLine(capacity, recalled);
   CheckIo(where, line);
   return text;
 }

@@ -25,9 +25,9 @@ constexpr std::string_view kTerminalTarget = "Sound data is not written to a ter
 // A name line of standard input that holds more than a name can is refused whole: cut short, it
 // would name another file. So is one that holds a control code (a TAB, an ESC): without it, it
 // would name another file too. At a terminal the user sees where the input stops taking
-// characters, and the keys that edit the line are keys.
-std::string ReadName() {
-  std::string name = CheckedReadLine(kNameCapacity);
+// characters, and the keys that edit the line are keys; Up there brings `recalled`.
+std::string ReadName(std::string_view recalled = {}) {
+  std::string name = CheckedReadLine(kNameCapacity, recalled);
   if (!ConsoleIsTerminal() && LineInputHeldControl()) {
     RefuseConversion(kControlInName);
   }
@@ -156,7 +156,7 @@ void RunDialogue(const DialogueTexts& texts) {
   }
   KeepOffTheSource(sourceName);
   CheckedWriteText(texts.TargetPrompt);
-  const std::string targetName = ReadName();
+  const std::string targetName = ReadName(sourceName);  // the target is often the source renamed
   RefuseSameFile(sourceName, targetName);
   RefuseTerminalTarget(targetName);
   KeepOffTheTarget(targetName, LeadsToStandardError(sourceName));
