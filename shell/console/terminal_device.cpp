@@ -35,6 +35,9 @@ class TerminalDevice final : public ConsoleDevice {
       if (byte == kHostContinued) {
         return kContinuedSignal;
       }
+      if (byte == kHostResized) {
+        return kResizedSignal;
+      }
       if (byte == kHostWaitFailed) {
         return BreakRequest ? kBreakSignal : kEndOfInput;
       }
@@ -80,6 +83,11 @@ class TerminalDevice final : public ConsoleDevice {
   bool IsTerminal() const override { return isTerminal_; }
 
   bool InputIsKeyboard() const override { return keyboard_; }
+
+  KillCharacters LineKillCharacters() const override {
+    const HostKillCharacters characters = HostConsoleKillCharacters();
+    return KillCharacters{characters.LineKill, characters.WordErase};
+  }
 
   // Asked at every output, so that a window resized between two prompts wraps where it now does.
   int Columns() const override {

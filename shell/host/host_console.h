@@ -29,6 +29,8 @@ inline constexpr int kHostWaitFailed = -4;  // the wait itself failed
 // The program was stopped and has been continued as the terminal's foreground job, its raw mode
 // put back: the screen may hold the shell's lines, the console draws its line again.
 inline constexpr int kHostContinued = -5;
+// The terminal's size has changed while the console waited (or since it last looked).
+inline constexpr int kHostResized = -6;
 
 // The next input byte, waiting at most `timeoutMs` milliseconds (-1: as long as it takes). A
 // break (HostInstallBreakHandling) wakes the wait.
@@ -46,6 +48,16 @@ void HostDiscardConsoleInput();
 
 // The screen's width in columns; 0 when the host does not tell.
 int HostConsoleColumns();
+
+// The characters that erase a typed line from its start to the cursor and the word before the
+// cursor: the terminal's kill and word-erase characters as the user had them when raw mode began
+// (stty kill, stty werase), Ctrl-U and Ctrl-W on a Windows console. -1 for one the user disabled,
+// and for both where the console is no terminal in raw mode.
+struct HostKillCharacters {
+  int LineKill = -1;
+  int WordErase = -1;
+};
+HostKillCharacters HostConsoleKillCharacters();
 
 // True when the console's input is a terminal's keyboard, also where the console is not a
 // terminal (the process has no controlling one): what comes from it are keys.

@@ -13,6 +13,7 @@
 #include "break_signal.h"
 #include "job_control.h"
 #include "raw_terminal.h"
+#include "resize_signal.h"
 #include "terminal_settings.h"
 #include "type_ahead.h"
 #include "write_all.h"
@@ -58,6 +59,7 @@ HostConsoleKind HostOpenConsole() {
   const RawModeStart start = tty >= 0 ? EnterRawMode(tty) : RawModeStart::kRefused;
   if (start == RawModeStart::kRaw) {
     console = {tty, tty, true, true};
+    WatchResizes();
   } else {
     if (tty >= 0) {
       ::close(tty);
@@ -80,6 +82,9 @@ HostConsoleKind HostOpenConsole() {
 int HostConsoleByte(int timeoutMs) {
   if (TakeContinuedInFront()) {
     return kHostContinued;
+  }
+  if (TakeResized()) {
+    return kHostResized;
   }
   pollfd watched[2] = {{console.Input, POLLIN, 0}, {BreakWakeDescriptor(), POLLIN, 0}};
   const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
@@ -134,6 +139,10 @@ int HostConsoleColumns() {
   return 0;
 }
 
+HostKillCharacters HostConsoleKillCharacters() {
+  return HostKillCharacters{LineKillCharacter(), WordEraseCharacter()};
+}
+
 bool HostConsoleInputIsKeyboard() {
   return bound && ::isatty(console.Input) == 1;
 }
@@ -141,6 +150,7 @@ bool HostConsoleInputIsKeyboard() {
 void HostCloseConsole() {
   if (bound) {
     if (console.IsTerminal) {
+      StopWatchingResizes();
       DrainTerminal(console.Output);
       LeaveRawMode();
     }

@@ -144,3 +144,20 @@ bool IsEndOfFileCharacter(int byte) {
   const cc_t endOfFile = savedSettings.c_cc[VEOF];
   return terminalFd >= 0 && endOfFile != _POSIX_VDISABLE && byte == endOfFile;
 }
+
+namespace {
+
+int SavedCharacter(int index) {
+  const cc_t character = savedSettings.c_cc[index];
+  return terminalFd >= 0 && character != _POSIX_VDISABLE ? character : -1;
+}
+
+}  // namespace
+
+int LineKillCharacter() {
+  return SavedCharacter(VKILL);
+}
+
+int WordEraseCharacter() {
+  return SavedCharacter(VWERASE);
+}

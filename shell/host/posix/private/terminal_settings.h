@@ -41,3 +41,8 @@ void DrainTerminal(int fd);
 // True for the terminal's end-of-file character (stty eof) as the user had set it, while raw
 // mode is on; never when the user disabled it.
 bool IsEndOfFileCharacter(int byte);
+
+// The terminal's kill and word-erase characters (stty kill, stty werase) as the user had set
+// them, while raw mode is on; -1 for one the user disabled, and when raw mode is off.
+int LineKillCharacter();
+int WordEraseCharacter();
