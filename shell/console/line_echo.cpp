@@ -69,6 +69,18 @@ void LineEcho::MoveTo(std::size_t index) {
     }
     WriteText(again);
   } else if (index < at_) {
+    if (index > 0 && places_[index].WrapPending) {
+      // The cursor stands on the last column with the wrap pending, as typing left it: the
+      // cell before is drawn again.
+      std::size_t cell = index - 1;
+      while (cell > 0 && IsMark(cell)) {
+        --cell;
+      }
+      MoveBackTo(places_[cell]);
+      at_ = cell;
+      MoveTo(index);
+      return;
+    }
     MoveBackTo(places_[index]);
   }
   at_ = index;
