@@ -37,15 +37,17 @@ volatile LONG modesSaved = 0;
 
 KeyEventTranslator translator;
 std::deque<unsigned char> typed;  // bytes of keys read and not yet handed out
+bool resized = false;             // the screen buffer's size changed, not yet handed out
 std::string unfinished;           // the start of a UTF-8 sequence the next write completes
 
-// Input: no line editing and no echo by the console (the programs echo), no window or mouse
-// events; processed input stays on, so that Ctrl-C reaches the control handler as the break
-// key, as the interrupt key raises SIGINT on Linux.
+// Input: no line editing and no echo by the console (the programs echo), no mouse events; the
+// window's size changes come in, so that line input draws its line again for the new width;
+// processed input stays on, so that Ctrl-C reaches the control handler as the break key, as the
+// interrupt key raises SIGINT on Linux.
 DWORD RawInputMode(DWORD mode) {
-  mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
-                              ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-  return mode | ENABLE_PROCESSED_INPUT;
+  mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                              ENABLE_VIRTUAL_TERMINAL_INPUT);
+  return mode | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
 }
 
 // Output: the wrap of an xterm at the right edge, where the cursor stays in the last column until
@@ -125,6 +127,10 @@ bool ReadKeyEvents() {
     return false;
   }
   for (DWORD i = 0; i < count; ++i) {
+    if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      resized = true;
+      continue;
+    }
     if (records[i].EventType != KEY_EVENT) {
       continue;
     }
@@ -142,6 +148,10 @@ int ConsoleByte(int timeoutMs) {
   for (;;) {
     if (!typed.empty()) {
       return TakeTyped();
+    }
+    if (resized) {
+      resized = false;
+      return kHostResized;
     }
     HANDLE watched[2] = {input, static_cast<HANDLE>(BreakEvent())};
     const DWORD count = watched[1] != nullptr ? 2 : 1;
@@ -294,6 +304,14 @@ HostConsoleKind HostOpenConsole() {
   output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   isConsole = false;
   return HostConsoleKind::kStreams;
+}
+
+// The console has no kill characters of its own: Ctrl-U and Ctrl-W, as on a Unix terminal.
+HostKillCharacters HostConsoleKillCharacters() {
+  if (!isConsole) {
+    return {};
+  }
+  return HostKillCharacters{0x15, 0x17};
 }
 
 bool HostConsoleInputIsKeyboard() {

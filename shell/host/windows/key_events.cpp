@@ -100,8 +100,12 @@ std::string KeyEventTranslator::BytesOfOne(const KeyEvent& event) {
     return "\x1b[Z";
   }
   const char16_t unit = event.Character;
+  const bool ctrl = (event.ControlKeys & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  if (unit == 0 && ctrl && (event.VirtualKey == VK_LEFT || event.VirtualKey == VK_RIGHT)) {
+    return event.VirtualKey == VK_LEFT ? "\x1b[1;5D" : "\x1b[1;5C";  // a word back, a word on
+  }
   if (unit == 0) {
-    // A key without a character. Its modifiers change nothing, as the Ctrl-, Shift- and Alt-
+    // A key without a character. Its other modifiers change nothing, as the Shift- and Alt-
     // forms of an xterm's sequences give the plain key.
     const char* const sequence = SequenceOf(event.VirtualKey);
     return sequence != nullptr ? std::string(sequence) : std::string();

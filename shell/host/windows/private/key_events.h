@@ -1,7 +1,7 @@
 // Turns the key events of a Windows console into the bytes a terminal on Linux sends for the same
 // keys, so that the console's key decoder gives the same codes on both hosts: a character as its
 // UTF-8 bytes, an extended key as the control sequence of an xterm (Up ESC [ A, F1 ESC O P, F11
-// ESC [ 2 3 ~ ...), Alt with a character as ESC and the character.
+// ESC [ 2 3 ~ ..., Ctrl-Left ESC [ 1 ; 5 D), Alt with a character as ESC and the character.
 #pragma once
 
 #include <cstdint>
