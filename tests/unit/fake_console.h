@@ -56,6 +56,7 @@ class FakeConsole final : public ConsoleDevice {
   }
   bool IsTerminal() const override { return isTerminal_; }
   int Columns() const override { return columns; }
+  KillCharacters LineKillCharacters() const override { return killCharacters; }
 
   std::string output;
   // For each burst taken, how much of `output` had been written when its first byte was read.
@@ -63,6 +64,7 @@ class FakeConsole final : public ConsoleDevice {
   int columns = 80;
   std::set<std::size_t> continuedBefore;
   std::size_t typedAhead = 0;
+  KillCharacters killCharacters;
 
  private:
   std::vector<std::string> bursts_;

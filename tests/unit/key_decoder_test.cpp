@@ -85,6 +85,10 @@ const DecodeCase kCases[] = {
      "x",
      "0,77 120"},
     {"ModifiedFunctionKey", "\x1b[15;2~", "0,63"},
+    // Ctrl, alone or with Shift or Alt, makes Left and Right the word moves; Shift and Alt alone
+    // leave the plain keys.
+    {"CtrlLeftAndCtrlRight", "\x1b[1;5D\x1b[1;5C\x1b[1;6D\x1b[1;7C", "0,115 0,116 0,115 0,116"},
+    {"ShiftAndAltArrowsArePlain", "\x1b[1;2D\x1b[1;3C\x1b[1;5A", "0,75 0,77 0,72"},
     {"ShiftTab", "\x1b[Z", "0,15"},
     {"UnknownSequenceIsSwallowed",
      "\x1b[200~"
@@ -173,6 +177,31 @@ TEST(KeyDecoderSignals, BreakInsideASequenceIsStillABreak) {
   SignalSource source({0x1b, '[', kBreakSignal});
   KeyDecoder decoder(source, false);
   EXPECT_EQ(decoder.Next().KeyKind, Key::Kind::kBreak);
+}
+
+// A resize that comes while a key's sequence is read breaks off nothing: it comes after the key.
+TEST(KeyDecoderSignals, ResizeInsideASequenceComesAfterTheKey) {
+  SignalSource source({0x1b, '[', kResizedSignal, 'A', kResizedSignal, 'x'});
+  KeyDecoder decoder(source, false);
+  EXPECT_EQ(decoder.Next().Code, kScanUp);
+  EXPECT_EQ(decoder.Next().KeyKind, Key::Kind::kResized);
+  EXPECT_EQ(decoder.Next().KeyKind, Key::Kind::kResized);
+  EXPECT_EQ(decoder.Next().Code, 'x');
+}
+
+// Right after an Enter its LF or NUL is taken when it is already there; any other byte is kept.
+TEST(KeyDecoderEnter, TakesTheRestOfEnterOnlyWhenItIsThere) {
+  FakeConsole source(std::vector<std::string>{std::string("\r\0\rx\r", 5), "\n"});
+  KeyDecoder decoder(source, false);
+  std::vector<std::uint8_t> keys;
+  for (int i = 0; i < 3; ++i) {
+    keys.push_back(decoder.Next().Code);
+    decoder.TakeRestOfEnter();
+  }
+  EXPECT_EQ(keys, (std::vector<std::uint8_t>{13, 13, 'x'}));
+  EXPECT_EQ(decoder.Next().Code, 13);
+  decoder.TakeRestOfEnter();  // the LF comes after a pause: not there yet, and dropped by Next
+  EXPECT_EQ(decoder.Next().KeyKind, Key::Kind::kEnd);
 }
 
 TEST(KeyDecoderSignals, EscapeBeforeABreakIsEscapeThenBreak) {
