@@ -53,6 +53,25 @@ TEST_P(KestrinEnterTest, SecondByteOfEnterAnswersNothing) {
   ExpectTerminalRestored(session);
 }
 
+// A run that ends right after such an Enter takes its second byte along: the next program to
+// read the terminal (here dd, under the shell) gets what is typed next, not a stray LF or NUL.
+TEST_P(KestrinEnterTest, RunEndingAfterEnterLeavesNothingOfItForTheShell) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = Options();
+  options.program = "/bin/sh";
+  options.arguments = {"-c", R"("$0"; echo ended; dd bs=1 count=1 2>/dev/null | od -An -tx1)",
+                       PROGRAM_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  session.Type("none.voc\r" + GetParam());
+  ASSERT_TRUE(session.WaitFor("ended\r\n")) << session.Output();
+  session.Type("after\r");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_TRUE(session.WaitFor(" 61")) << session.Output();  // the "a" of "after"
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminal, KestrinEnterTest,
                          testing::Values(std::string("\n"), std::string(1, '\0')),
                          [](const testing::TestParamInfo<std::string>& row) {

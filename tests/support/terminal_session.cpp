@@ -587,6 +587,18 @@ void TerminalSession::Signal(int signalNumber) {
   }
 }
 
+void TerminalSession::Resize(unsigned short rows, unsigned short columns) {
+  if (!terminal_ || masterFd_ < 0) {
+    throw std::runtime_error("TerminalSession: no terminal to resize");
+  }
+  winsize size{};
+  size.ws_row = rows;
+  size.ws_col = columns;
+  if (ioctl(masterFd_, TIOCSWINSZ, &size) < 0) {
+    ThrowSystemError("cannot resize the terminal");
+  }
+}
+
 void TerminalSession::SignalForeground(int signalNumber) {
   if (!terminal_ || masterFd_ < 0) {
     throw std::runtime_error("TerminalSession: no terminal to find the foreground job of");

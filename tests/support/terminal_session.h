@@ -127,6 +127,10 @@ class TerminalSession {
   // so a stop signal sent to it alone is discarded: its process group is orphaned).
   void SignalForeground(int signalNumber);
 
+  // Terminal mode: gives the pty a new window size; the terminal tells its foreground job with
+  // SIGWINCH, as a terminal window does when the user resizes it.
+  void Resize(unsigned short rows, unsigned short columns);
+
   pid_t Pid() const { return pid_; }
 
   // Terminal mode: the pty's current settings, read through the master. They stay readable after

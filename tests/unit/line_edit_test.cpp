@@ -32,10 +32,12 @@ const std::string kEnd = "\x1b[F";
 const std::string kDelete = "\x1b[3~";
 const std::string kCtrlLeft = "\x1b[1;5D";
 const std::string kCtrlRight = "\x1b[1;5C";
-const std::string kAltB = "\x1b"
-                          "b";
-const std::string kAltF = "\x1b"
-                          "f";
+const std::string kAltB =
+    "\x1b"
+    "b";
+const std::string kAltF =
+    "\x1b"
+    "f";
 const std::string kBackspace = "\x7f";
 const std::string kEscape = "\x1b";
 const std::string kCtrlA = "\x01";
@@ -86,9 +88,7 @@ std::string Fresh(const EditCase& c, const std::string& marked) {
   }
   const std::string cells = whole.Picture();
   const std::string cursor = upToCursor.Picture();
-  const auto lastLine = [](const std::string& picture) {
-    return picture.rfind("cursor ");
-  };
+  const auto lastLine = [](const std::string& picture) { return picture.rfind("cursor "); };
   return cells.substr(0, lastLine(cells)) + cursor.substr(lastLine(cursor));
 }
 
@@ -97,8 +97,7 @@ class LineEditTest : public testing::TestWithParam<std::tuple<EditCase, Terminal
 TEST_P(LineEditTest, LineAndScreenAfterEveryEdit) {
   const auto& [c, terminal] = GetParam();
   for (const auto& edit : c.Edits) {
-    if (testsupport::HasNonAscii(edit.first + edit.second) &&
-        !testsupport::Utf8LocaleAvailable()) {
+    if (testsupport::HasNonAscii(edit.first + edit.second) && !testsupport::Utf8LocaleAvailable()) {
       GTEST_SKIP() << testsupport::kNoUtf8Locale;
     }
   }
