@@ -2,7 +2,7 @@
 # The dialogue of the Windows programs on a console: each program runs under wine in a tmux
 # pane, driven by send-keys and read by capture-pane. Checked: the clear screen and the prompts,
 # Backspace, Escape (also of a name wrapped over two rows, and after Backspace back over the
-# wrap), the overwrite question answered with
+# wrap), the cursor and kill keys and Up at the target prompt, the overwrite question answered with
 # "n", "y" and a function key, Ctrl-C at a prompt and at the question (exit code 255), runtime
 # errors with their numbers and locations (the same lines as the Linux build's: a read-only
 # target), the console as target refused, and conversions.
@@ -14,7 +14,9 @@
 # - wine gives the Escape key as a key event without its character (0): the programs take
 #   Escape by its virtual-key code, as they do on Windows, where the character is 27;
 # - tmux's Home and End keys reach the programs as key events without a key code or a character,
-#   and so do nothing under wine: they are not sent here;
+#   and so do nothing under wine: they are not sent here (Ctrl-A and Ctrl-E are);
+# - wine's console keeps the width of its screen buffer when the terminal is resized and sends no
+#   event of the size change: a resize is not tried here;
 # - Ctrl-C reaches the console control handler even with processed input off: the programs
 #   keep processed input on, which on Windows is what makes Ctrl-C a signal and not a key;
 # - wine runs as root here and would write a read-only file: the programs refuse it themselves;
@@ -248,6 +250,42 @@ wait_for "converted: " && {
   wait_for "EXIT=0"
   expect_line 4 "Enter in QOB file to convert to: again.qob"
   cmp -s "$work/again.qob" "$work/expected.qob" || fail "again.qob is not what the Linux build writes"
+}
+
+current="the cursor keys, the kill keys and the source name brought back with Up"
+rm -f "$work/out.qob"
+start tulsema
+wait_for "converted: " && {
+  type_text "n.wavx"
+  keys C-a
+  type_text "i"
+  keys C-e BSpace Left Left Left C-Left
+  type_text "junk/"
+  keys C-w
+  expect_line 3 "Enter in WAV file to be converted: in.wav"
+  keys Enter
+  wait_for "convert to: "
+  type_text "x"
+  keys Up
+  expect_line 4 "Enter in QOB file to convert to: in.wav"
+  keys Down
+  expect_line 4 "Enter in QOB file to convert to: x"
+  keys Up BSpace BSpace BSpace
+  type_text "qob"
+  keys Left Left Left
+  type_text "tail"
+  keys C-k
+  expect_line 4 "Enter in QOB file to convert to: in.tail"
+  keys C-u
+  type_text "out"
+  keys Left Left Left DC
+  type_text "o"
+  keys C-e
+  type_text ".qob"
+  expect_line 4 "Enter in QOB file to convert to: out.qob"
+  keys Enter
+  wait_for "EXIT=0"
+  cmp -s "$work/out.qob" "$work/expected.qob" || fail "out.qob is not what the Linux build writes"
 }
 
 current="kestrin reports the blocks"

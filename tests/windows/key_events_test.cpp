@@ -79,6 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {Press(VK_HOME, 0), Press(VK_END, 0), Press(VK_INSERT, 0), Press(VK_DELETE, 0),
                  Press(VK_PRIOR, 0), Press(VK_NEXT, 0)},
                 "0,71 0,79 0,82 0,83 0,73 0,81"},
+        // Ctrl with Left and Right moves a word; Shift or Alt with them leaves the plain keys.
+        KeyCase{"CtrlLeftAndCtrlRight",
+                {Press(VK_LEFT, 0, LEFT_CTRL_PRESSED), Press(VK_RIGHT, 0, RIGHT_CTRL_PRESSED)},
+                "0,115 0,116"},
+        KeyCase{"ShiftAndAltArrows",
+                {Press(VK_LEFT, 0, kShift), Press(VK_RIGHT, 0, kLeftAlt)},
+                "0,75 0,77"},
         KeyCase{"ShiftTab", {Press(VK_TAB, u'\t', kShift)}, "0,15"},
         KeyCase{
             "AltLetters", {Press('Q', u'q', kLeftAlt), Press('M', u'm', kLeftAlt)}, "0,16 0,50"},
