@@ -13,8 +13,8 @@
 //   byte 1   the capacity ReadLine is given
 //   then     the bytes the keyboard sends. With bit 1, 0xFF 0x00 is a pause (a timed wait finds
 //            no byte), 0xFF 0x01 the break key, 0xFF 0x02 a wake-up with no break behind
-//            it and 0xFF 0x03 a continue after a stop; 0xFF before any other byte is the byte
-//            0xFF.
+//            it, 0xFF 0x03 a continue after a stop and 0xFF 0x04 a change of the terminal's size;
+//            0xFF before any other byte is the byte 0xFF.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -75,7 +75,7 @@ class Keyboard final : public ConsoleDevice {
         return timeoutMs == kWaitForever ? kEndOfInput : kNoByte;
       }
       const std::uint8_t byte = keys_[position_++];
-      if (!signals_ || byte != kSignalByte || position_ >= keys_.size() || keys_[position_] > 3) {
+      if (!signals_ || byte != kSignalByte || position_ >= keys_.size() || keys_[position_] > 4) {
         return byte;
       }
       switch (keys_[position_++]) {
@@ -89,6 +89,8 @@ class Keyboard final : public ConsoleDevice {
           return kBreakSignal;
         case 3:
           return kContinuedSignal;
+        case 4:
+          return kResizedSignal;
         default:
           return kBreakSignal;
       }

@@ -210,6 +210,13 @@ KEY_FILES = {
     "continued": keys(b"ab\xe6\x97\xa5\xff\x03\x7fc\r\xff\x03y", flags=SIGNALS | QUESTION),
     "controls": keys(b"\x00\x01\x03\x09\x0a\x1a\x1c\x1f ok\r"),
     "new-line-mode-enters": keys(b"s\r\nt\r\x00y\r\n", flags=QUESTION),
+    "editing-keys": keys(b"music/old/tak" + b"\x17" + CSI + b"D" + CSI + b"1;5D" + ESC + b"b" +
+                         b"\xe6\x97\xa5e\xcc\x81" + CSI + b"H" + b"x" * 20 + CSI + b"3~" + b"\x01" +
+                         b"\x05" + ESC + b"f" + CSI + b"1;5C" + CSI + b"C" + b"\x0b" + b"\x15" +
+                         CSI + b"A" + CSI + b"B" + b"a" * 130 + CSI + b"D" * 3 + b"\x7f" + b"\r",
+                         flags=SIGNALS),
+    "resized": keys(b"a" * 40 + CSI + b"D" * 5 + b"\xff\x04" + b"\x7f" + CSI + b"\xff\x04A" + b"\r",
+                    flags=SIGNALS),
     "typed-ahead": keys(b"wrong" + ESC + b"in" + ESC + CSI + b"A" + ESC + b"\xc3\xa9" + SS3 + b"P" +
                         b"\r" + ESC, flags=TYPED_AHEAD),
 }
