@@ -158,6 +158,11 @@ int LineKillCharacter() {
   return SavedCharacter(VKILL);
 }
 
+// VWERASE is no POSIX name, though Linux, macOS and the BSDs all have it.
 int WordEraseCharacter() {
+#ifdef VWERASE
   return SavedCharacter(VWERASE);
+#else
+  return -1;
+#endif
 }
