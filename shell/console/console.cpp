@@ -17,6 +17,16 @@ std::optional<KeyDecoder> decoder;
 std::uint8_t pendingKeyCode = 0;
 ScreenCursor cursor;
 std::string currentLine;  // what was written since the last line end
+int batchDepth = 0;       // while above 0, output is gathered in `batch` (OutputBatch)
+std::string batch;
+
+// Sends what a batch has gathered.
+void WriteBatch() {
+  if (!batch.empty()) {
+    device->Write(batch);
+    batch.clear();
+  }
+}
 
 // Enough for a prompt and a name of 126 characters; a longer line is kept as far as this.
 constexpr std::size_t kCurrentLineLimit = 1024;
@@ -33,6 +43,7 @@ void FollowLine(std::string_view shown) {
 [[noreturn]] void ActOnBreak() {
   BreakRequest = 0;
   device->DiscardInput();
+  WriteBatch();
   device->Write("^C\r\n");
   device->WriteOutHeld();
   EndProgram(kExitBreak);
@@ -55,7 +66,11 @@ int ScreenWidth() {
 void Output(std::string_view bytes) {
   const int width = ScreenWidth();
   const std::string shown = BlankBeforeWideAtRightEdge(cursor, bytes, width);
-  device->Write(shown);
+  if (batchDepth > 0) {
+    batch += shown;
+  } else {
+    device->Write(shown);
+  }
   FollowOutput(cursor, shown, width);
   FollowLine(shown);
   CheckBreak();
@@ -70,8 +85,20 @@ bool IsShownAsControl(std::uint8_t character) {
 
 }  // namespace
 
+OutputBatch::OutputBatch() {
+  ++batchDepth;
+}
+
+OutputBatch::~OutputBatch() {
+  if (--batchDepth == 0) {
+    WriteBatch();
+  }
+}
+
 void AttachConsole(ConsoleDevice& consoleDevice) {
   device = &consoleDevice;
+  batchDepth = 0;
+  batch.clear();
   decoder.emplace(consoleDevice, !consoleDevice.IsTerminal());
   pendingKeyCode = 0;
   cursor = ScreenCursor{};

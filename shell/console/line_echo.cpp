@@ -23,6 +23,7 @@ std::string Repeat(char c, int count) {
 }  // namespace
 
 void LineEcho::Show(const LineBuffer& line) {
+  const OutputBatch batch;
   const std::size_t first = FirstDifference(line);
   if (first < drawn_.size()) {
     EraseFrom(first, first == line.Size() && at_ == drawn_.size());
@@ -35,6 +36,7 @@ void LineEcho::Show(const LineBuffer& line) {
 }
 
 void LineEcho::ShowAgain(std::string_view prompt, const LineBuffer& line) {
+  const OutputBatch batch;
   WriteText("\r\n");
   WriteText(prompt);
   drawn_.clear();

@@ -42,6 +42,7 @@ class FakeConsole final : public ConsoleDevice {
       }
       if (position_ == 0) {
         screenBeforeBurst.push_back(output.size());
+        writesBeforeBurst.push_back(writes);
       }
       ++given_;
       return static_cast<unsigned char>(bursts_[burst_][position_++]);
@@ -49,7 +50,10 @@ class FakeConsole final : public ConsoleDevice {
     return timeoutMs == kWaitForever ? kEndOfInput : kNoByte;
   }
   bool LastByteTypedAhead() const override { return given_ <= typedAhead; }
-  void Write(std::string_view bytes) override { output.append(bytes); }
+  void Write(std::string_view bytes) override {
+    output.append(bytes);
+    ++writes;
+  }
   void DiscardInput() override {
     burst_ = bursts_.size();
     position_ = 0;
@@ -61,6 +65,9 @@ class FakeConsole final : public ConsoleDevice {
   std::string output;
   // For each burst taken, how much of `output` had been written when its first byte was read.
   std::vector<std::size_t> screenBeforeBurst;
+  // How many writes there were in all, and before each burst was taken.
+  std::size_t writes = 0;
+  std::vector<std::size_t> writesBeforeBurst;
   int columns = 80;
   std::set<std::size_t> continuedBefore;
   std::size_t typedAhead = 0;

@@ -282,6 +282,21 @@ INSTANTIATE_TEST_SUITE_P(Edits, LineEditTest,
                                                                               : "_LinuxConsole");
                          });
 
+// An edit inside a wrapped line goes back, erases, draws the rest of the line and puts the cursor
+// back: the terminal gets all of it in one write, so that it never shows half of the line.
+TEST(LineEditOutput, EachEditReachesTheTerminalInOneWrite) {
+  FakeConsole console(
+      std::vector<std::string>{"abcdefghijklmnop", kHome, "X", kDelete, kEnd, "\r"});
+  console.columns = 10;
+  AttachConsole(console);
+  WriteText("> ");
+  EXPECT_EQ(ReadLine(255), "Xbcdefghijklmnop");
+  ASSERT_EQ(console.writesBeforeBurst.size(), 6u);
+  for (std::size_t i = 1; i + 1 < console.writesBeforeBurst.size(); ++i) {
+    EXPECT_EQ(console.writesBeforeBurst[i + 1] - console.writesBeforeBurst[i], 1u) << "burst " << i;
+  }
+}
+
 // The kill and word-erase characters are the terminal's: changed, the new one erases and the
 // old one is an ignored control code; disabled, it is no key at all.
 TEST(LineEditKillCharacters, FollowTheTerminal) {

@@ -9,6 +9,17 @@
 #include "console.h"
 #include "screen_cursor.h"
 
+// While one lives, the console's output is gathered and sent to the terminal in one piece when
+// the last one ends (or before a break's "^C"), so that the terminal never shows half of a
+// redrawn line. The cursor is followed as the output is gathered.
+class OutputBatch {
+ public:
+  OutputBatch();
+  ~OutputBatch();
+  OutputBatch(const OutputBatch&) = delete;
+  OutputBatch& operator=(const OutputBatch&) = delete;
+};
+
 // Where the console's output has left the cursor; line input takes its echo back from there.
 ScreenCursor ConsoleCursor();
 
