@@ -192,6 +192,10 @@ std::uint8_t GetKey() {
   }
 }
 
+int ConsoleWidth() {
+  return ScreenWidth();
+}
+
 KillCharacters ConsoleKillCharacters() {
   return device->LineKillCharacters();
 }

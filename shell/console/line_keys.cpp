@@ -21,7 +21,8 @@ class LineKeys {
         line_(editor.Line()),
         prompt_(prompt),
         recalled_(recalled),
-        kill_(ConsoleKillCharacters()) {}
+        kill_(ConsoleKillCharacters()),
+        width_(ConsoleWidth()) {}
 
   std::string Run() {
     for (;;) {
@@ -32,9 +33,13 @@ class LineKeys {
       }
       if (event.EventKind == ConsoleEvent::Kind::kResized) {
         // What the terminal shows was wrapped for the old width: the line goes on below it,
-        // drawn for the new one.
-        editor_.MoveToEnd();
-        editor_.ShowAgain(prompt_);
+        // drawn for the new one. A change of the height alone, or a size told again unchanged,
+        // leaves the line as it is.
+        if (ConsoleWidth() != width_) {
+          width_ = ConsoleWidth();
+          editor_.MoveToEnd();
+          editor_.ShowAgain(prompt_);
+        }
         continue;
       }
       if (event.Code == 0 && ScanCodePending()) {
@@ -178,6 +183,7 @@ class LineKeys {
   std::string_view prompt_;
   std::string_view recalled_;
   KillCharacters kill_;
+  int width_;  // the screen's width the line is drawn for
   std::optional<LineBuffer> beforeRecall_;
 };
 

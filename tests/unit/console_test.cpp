@@ -150,6 +150,24 @@ TEST(ReadLineContinued, DrawsThePromptAndTheLineAgainOnANewLine) {
   EXPECT_EQ(console.output, "Name: a\xe6\x97\xa5\r\nName: a\xe6\x97\xa5\b\b  \b\bb\r\n");
 }
 
+// A resize to another width draws the prompt and the line again on a new line, the cursor back
+// where it stood; a size told again with the same width changes nothing, nor does a resize at
+// the question.
+TEST(ReadLineResized, DrawsThePromptAndTheLineAgainOnlyForANewWidth) {
+  for (const int width : {80, 40}) {
+    SCOPED_TRACE(width);
+    FakeConsole console(std::vector<std::string>{"abc\x1b[D", "d\r", "y"});
+    console.resizedBefore = {{1, width}, {2, 30}};
+    AttachConsole(console);
+    WriteText("Name: ");
+    EXPECT_EQ(ReadLine(255), "abdc");
+    WriteText("Sure? ");
+    EXPECT_EQ(GetKey(), 'y');
+    const std::string again = width == 80 ? "" : "c\r\nName: abc\b";
+    EXPECT_EQ(console.output, "Name: abc\b" + again + "\x1b[Jdc\bc\r\nSure? ");
+  }
+}
+
 TEST(GetKeyContinued, DrawsTheQuestionAgainOnANewLine) {
   FakeConsole console("y");
   console.continuedBefore = {0};

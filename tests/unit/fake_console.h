@@ -3,11 +3,13 @@
 // Keys can come in bursts, as a person types them: the bytes of one burst arrive at once, and
 // between two bursts a timed wait finds nothing (a pause longer than any sequence wait). An ESC
 // at the end of a burst is therefore a lone Escape key. Before the bursts named in
-// `continuedBefore` the wait reports a continue after a stop (kContinuedSignal). The first
+// `continuedBefore` the wait reports a continue after a stop (kContinuedSignal), before those in
+// `resizedBefore` a resize. The first
 // `typedAhead` bytes count as typed ahead: waiting in the terminal when raw mode began.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,6 +42,11 @@ class FakeConsole final : public ConsoleDevice {
         continuedBefore.erase(burst_);
         return kContinuedSignal;
       }
+      if (position_ == 0 && resizedBefore.count(burst_) != 0) {
+        columns = resizedBefore[burst_];
+        resizedBefore.erase(burst_);
+        return kResizedSignal;
+      }
       if (position_ == 0) {
         screenBeforeBurst.push_back(output.size());
         writesBeforeBurst.push_back(writes);
@@ -70,6 +77,9 @@ class FakeConsole final : public ConsoleDevice {
   std::vector<std::size_t> writesBeforeBurst;
   int columns = 80;
   std::set<std::size_t> continuedBefore;
+  // Before each burst named here the wait reports a change of the terminal's size, to the width
+  // given (kResizedSignal).
+  std::map<std::size_t, int> resizedBefore;
   std::size_t typedAhead = 0;
   KillCharacters killCharacters;
 

@@ -42,6 +42,10 @@ struct ConsoleEvent {
 // As GetKey, but a continue or a resize is handed to the caller.
 ConsoleEvent NextConsoleEvent();
 
+// The screen's width in columns, where the console's output wraps (kNoRightEdge without a
+// terminal).
+int ConsoleWidth();
+
 // The characters the user has for erasing the line before the cursor and the word before it
 // (ConsoleDevice::KillCharacters).
 KillCharacters ConsoleKillCharacters();
