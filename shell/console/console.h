@@ -4,12 +4,17 @@
 //   ESC [ H ESC [ 2 J    ClearScreen: cursor to the top-left corner, then blank the screen
 //   BS SP BS             erase one column of an echoed character (twice for a wide one), where
 //                        the erase stays in the cursor's row and no wrap is pending
-//   ESC [ n A            cursor up n rows: to the row where an erase across rows starts
+//   BS                   line input's cursor one column back in its row (forward it goes by
+//                        writing again the characters it passes)
+//   ESC [ n A            cursor up n rows: to the row where an erase or a move back across rows
+//                        goes
 //   ESC [ n G            cursor to column n (from 1) of its row, dropping a pending wrap
-//   ESC [ J              erase from the cursor to the end of the screen
+//   ESC [ J              erase from the cursor to the end of the screen: where an erase across
+//                        rows starts, and where an edit inside the line is drawn again from
 //   CR LF                line end
 // The console follows where its output leaves the cursor (screen_cursor.h), so that line input
-// erases exactly what its echo drew, also behind a prompt and past the right edge.
+// erases exactly what its echo drew and moves its cursor exactly, also behind a prompt and past
+// the right edge.
 // What the keyboard sends is decoded by KeyDecoder (key_decoder.h).
 //
 // Console operations never fail. After every output statement and every key read the console

@@ -28,6 +28,7 @@ class LineKeys {
     for (;;) {
       const ConsoleEvent event = NextConsoleEvent();
       if (event.EventKind == ConsoleEvent::Kind::kContinued) {
+        width_ = ConsoleWidth();  // drawn again for the width the terminal has now
         editor_.ShowAgain(prompt_);
         continue;
       }
