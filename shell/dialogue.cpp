@@ -138,6 +138,7 @@ bool FileExists(std::string name) {
   OpenExisting(probe, name, 1);
   // A file that opened exists, whatever its close answers.
   const bool opened = TakeIoResult() == 0;
+  RememberProbedFile(probe);  // the file the question is about is the one this open found
   CloseBlockFile(probe);
   TakeIoResult();
   return opened && !name.empty();

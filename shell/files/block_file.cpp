@@ -16,9 +16,10 @@ namespace {
 std::optional<std::string> replaceable;
 // A name that nothing at all went by when the dialogue probed it.
 std::optional<std::string> freeWhenProbed;
-// The name the dialogue probed last, and the file it led to then (none when it led nowhere or
-// the host could not tell).
+// The name the dialogue probed last, and whether the probe found a file under it: then the
+// file's identity, taken from the look that found it (none where the host cannot tell).
 std::string probedName;
+bool probeFoundFile = false;
 std::optional<HostFileIdentity> identityWhenProbed;
 // The files OpenExisting holds open: what the program reads is never written.
 std::vector<HostFile> filesBeingRead;
@@ -120,11 +121,26 @@ bool IsBeingRead(HostFile handle) {
                                [&](HostFile read) { return HostIdentityOf(read) == target; });
 }
 
+// Keeps `identity` as that of the file the probe found under `name`, when that is the name the
+// dialogue is probing.
+void RememberFound(const std::string& name, const std::optional<HostFileIdentity>& identity) {
+  if (name == probedName) {
+    probeFoundFile = true;
+    identityWhenProbed = identity;
+  }
+}
+
+// True when `opened` is the file the probe found under `name`: the same identity, or none on
+// both sides where the host cannot tell. Nothing is, when the probe found no file there.
+bool IsTheFileProbed(const std::string& name, const std::optional<HostFileIdentity>& opened) {
+  return probeFoundFile && probedName == name && opened == identityWhenProbed;
+}
+
 // Opens the existing file the user agreed to replace and cuts it to length 0. What the name
-// leads to now must be what it led to when the dialogue probed it: another file (a link or a
-// name put there while the program waited) is a file that exists (80), a file the program reads
-// ends the program as the same file, and a terminal as a terminal target; each is left as it
-// was.
+// leads to now must be the file the probe found when the user was asked: another file (a link
+// or a name put there while the program waited) is a file that exists (80), a file the program
+// reads ends the program as the same file, and a terminal as a terminal target; each is left as
+// it was.
 HostFile OpenAgreedTarget(const std::string& name) {
   const HostFile handle = HostOpenToReplace(name);
   if (handle == kNoHostFile) {
@@ -141,8 +157,7 @@ HostFile OpenAgreedTarget(const std::string& name) {
     terminalTargetEnd();
     EndRefused();
   }
-  const std::optional<HostFileIdentity> opened = HostIdentityOf(handle);
-  if (probedName == name && identityWhenProbed && opened && opened != identityWhenProbed) {
+  if (!IsTheFileProbed(name, HostIdentityOf(handle))) {
     HostCloseFile(handle);
     PendingIoError = kErrorFileExists;
     return kNoHostFile;
@@ -222,7 +237,14 @@ void RememberAsProbed(const std::string& name) {
     freeWhenProbed = name;
   }
   probedName = name;
-  identityWhenProbed = HostIdentityOf(name);
+  probeFoundFile = false;
+  identityWhenProbed.reset();
+}
+
+void RememberProbedFile(const BlockFile& probe) {
+  if (probe.IsOpen && !probe.IsStandard) {
+    RememberFound(probe.Name, HostIdentityOf(probe.Handle));
+  }
 }
 
 void SetSameFileEnd(SameFileEnd end) {
@@ -234,7 +256,15 @@ void SetTerminalTargetEnd(TerminalTargetEnd end) {
 }
 
 bool IsFifo(const std::string& name) {
-  return !name.empty() && HostKindOf(name) == HostFileKind::Fifo;
+  if (name.empty()) {
+    return false;
+  }
+  const HostLook look = HostLookAt(name);
+  if (look.Kind != HostFileKind::Fifo) {
+    return false;
+  }
+  RememberFound(name, look.Identity);
+  return true;
 }
 
 bool MayOpenForReading(const std::string& name) {

@@ -38,21 +38,29 @@ void OpenRegularFile(BlockFile& file, const std::string& name, std::uint16_t rec
 // probe could not open either keeps the error of that open: a link that leads nowhere (2 or 3),
 // a folder or a file the program may not read (5); but see RememberAsProbed.
 //
-// The replaced file must be the one the name led to when the dialogue probed it (a link is
-// followed to the file it named then): should the name lead to another file now, that is error
-// 80 and neither file is touched. A target that turns out to be a file OpenExisting holds open,
-// the standard output included, is never cut or written: the end set by SetSameFileEnd ends the
-// program. Nor is one that turns out to be a terminal: SetTerminalTargetEnd's end ends it.
+// The replaced file must be the one the probe found under the name (RememberProbedFile; a link
+// is followed to the file it named then): should the name lead to another file now, or had the
+// probe found none, that is error 80 and neither file is touched. A target that turns out to be a
+// file OpenExisting holds open, the standard output included, is never cut or written: the end set
+// by SetSameFileEnd ends the program. Nor is one that turns out to be a terminal:
+// SetTerminalTargetEnd's end ends it.
 void CreateFile(BlockFile& file, const std::string& name, std::uint16_t recordSize);
 
 // The one name whose existing file CreateFile may replace: the user has agreed to it.
 void AllowReplacing(const std::string& name);
 
-// Remembers what goes by `name` now, before the probe looks at it: whether nothing at all does,
-// and which file it leads to. Should CreateFile find a name taken that was free, whatever took it
-// came after the probe (a link that leads nowhere and a folder too): error 80, and nothing is
-// touched. A name the user agrees to replace is replaced only while it leads to that same file.
+// Remembers what goes by `name` now, before the probe looks at it: whether nothing at all does.
+// Should CreateFile find a name taken that was free, whatever took it came after the probe (a
+// link that leads nowhere and a folder too): error 80, and nothing is touched. Any file the probe
+// of another name found is forgotten.
 void RememberAsProbed(const std::string& name);
+
+// The probe's open of the name RememberAsProbed was given found a file: the one `probe` holds
+// open. A name the user agrees to replace is replaced only while it leads to that same file,
+// told by the identity of this very open, not by a second look that a name changed in between
+// could answer for another file; a name under which the probe found no file is never replaced.
+// (IsFifo is the probe's look at a FIFO, which it does not open, and remembers it the same way.)
+void RememberProbedFile(const BlockFile& probe);
 
 // How the program ends when CreateFile finds that its target is a file the program reads: the
 // routine tells the user and ends the program with exit code 0. Without one the program ends
@@ -67,7 +75,8 @@ using TerminalTargetEnd = void (*)();
 void SetTerminalTargetEnd(TerminalTargetEnd end);
 
 // True when the name leads to a FIFO. Opening one waits for its other end, and opening and
-// closing it again would take a waiting writer's reader away, so the probe does not open it.
+// closing it again would take a waiting writer's reader away, so the probe does not open it:
+// for the name RememberAsProbed was given, the FIFO this look found is the file the probe found.
 bool IsFifo(const std::string& name);
 // True when the program may open the file for reading, as the file system's permissions say;
 // the file is not opened.

@@ -124,3 +124,12 @@ struct HostFileIdentity {
 };
 std::optional<HostFileIdentity> HostIdentityOf(const std::string& name);
 std::optional<HostFileIdentity> HostIdentityOf(HostFile file);
+
+// What a name leads to (as HostKindOf says) and which file that is, from one look at it, so that
+// the two are of one file even while the name is changed under it: a probe that does not open
+// what it finds (a FIFO) keeps this identity as that of the file it found.
+struct HostLook {
+  HostFileKind Kind = HostFileKind::None;
+  std::optional<HostFileIdentity> Identity;
+};
+HostLook HostLookAt(const std::string& name);

@@ -13,10 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -400,6 +402,85 @@ TEST_P(FilesTest, NewTargetHasTheModeTheUmaskLeaves) {
     struct stat status {};
     ASSERT_EQ(::stat(Path(target).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, static_cast<mode_t>(mode));
+  }
+}
+
+// How a helper that may write the target's folder changes the target's name, over and over.
+enum class Flip : std::uint8_t { FileAndNothing, DanglingAndGoodLink };
+
+// Changes what goes by `name` in a loop until `stop` is set: `decoy` or a link to it, a link that
+// leads nowhere, or nothing. No call in the loop takes memory, as the test forks its
+// programs meanwhile.
+void FlipUntil(const std::atomic<bool>& stop, Flip flip, const std::string& name,
+               const std::string& spare, const std::string& decoy) {
+  while (!stop.load()) {
+    switch (flip) {
+      case Flip::FileAndNothing:
+        if (::link(decoy.c_str(), name.c_str()) == 0) {
+          ::unlink(name.c_str());
+        }
+        break;
+      case Flip::DanglingAndGoodLink:
+        if (::symlink("nowhere", spare.c_str()) == 0) {
+          ::rename(spare.c_str(), name.c_str());
+        }
+        if (::symlink("decoy", spare.c_str()) == 0) {
+          ::rename(spare.c_str(), name.c_str());
+        }
+        break;
+    }
+  }
+}
+
+// A helper that may write the target's folder changes the target's name in a loop while the
+// program probes it, and once the overwrite question is asked makes it a link to a victim file.
+// Whatever each look of the probe met, the file agreed to is the one the probe found, so the link
+// is another file: 80, and neither the victim nor the decoy is ever written, in a few hundred
+// runs of each way of changing the name.
+TEST_P(FilesTest, NameChangedWhileProbedNeverLetsALinkBeWrittenThrough) {
+  constexpr int kRunsPerFlip = 150;
+  Put(GetParam().SourceName, GetParam().Source);
+  Put("victim", "precious");
+  Put("decoy", "decoy");
+  const std::string target = Path("out");
+  const std::string spare = Path("spare");
+  for (const auto& [flip, way] :
+       {std::pair{Flip::FileAndNothing, "a file and nothing"},
+        std::pair{Flip::DanglingAndGoodLink, "a dangling and a good link"}}) {
+    SCOPED_TRACE(way);
+    int asked = 0;
+    int writtenThrough = 0;
+    for (int run = 0; run < kRunsPerFlip; ++run) {
+      SessionOptions options = Options();
+      options.controllingTerminal = false;
+      TerminalSession session(options);
+      std::atomic<bool> stop{false};
+      std::thread flipper(FlipUntil, std::cref(stop), flip, target, spare, Path("decoy"));
+      session.Type(GetParam().SourceName + "\nout\n");
+      const bool question = session.WaitFor(kQuestion);
+      stop = true;
+      flipper.join();
+      if (question) {
+        ++asked;
+        std::filesystem::remove(target);
+        ASSERT_EQ(::symlink("victim", target.c_str()), 0);
+        session.Type("y");
+        session.CloseInput();
+        EXPECT_EQ(session.WaitExit(), 80) << session.Output();
+      } else {
+        session.CloseInput();
+        EXPECT_NE(session.WaitExit(), -1) << session.Output();
+      }
+      if (Get("victim") != "precious" || Get("decoy") != "decoy") {
+        ++writtenThrough;
+        Put("victim", "precious");
+        Put("decoy", "decoy");
+      }
+      std::filesystem::remove(target);
+      std::filesystem::remove(spare);
+    }
+    EXPECT_EQ(writtenThrough, 0) << "in " << kRunsPerFlip << " runs, " << asked << " asked";
+    EXPECT_GT(asked, 0) << "the question was never asked: the name never changed in time";
   }
 }
 

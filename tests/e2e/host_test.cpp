@@ -404,6 +404,28 @@ TEST_P(KestrinSignalTest, RestoresTheTerminalAndEndsByTheSignal) {
   ExpectTerminalRestored(session);
 }
 
+// A fault of a stack that has run out while raw mode is on (the recursion without end of a
+// converter of the tests): its handler runs on the alternate stack, so the terminal is given back
+// and the program ends by SIGSEGV all the same.
+class StackOverflowTest : public ConverterTest {
+ protected:
+  StackOverflowTest()
+      : ConverterTest({RECURSING_CONVERTER_PATH, "",
+                       "Enter in file to be converted: ", "Enter in file to convert to: "}) {}
+};
+
+TEST_F(StackOverflowTest, GivesTheTerminalBackAndEndsBySigsegv) {
+  Put("in", "x");
+  TerminalSession session(Options());
+  ASSERT_TRUE(session.WaitFor(texts_.SourcePrompt)) << session.Output();
+  session.Type("in\r");
+  ASSERT_TRUE(session.WaitFor(texts_.TargetPrompt)) << session.Output();
+  ASSERT_EQ(session.TerminalSettings().c_lflag & ICANON, 0u) << "raw mode is not on";
+  session.Type("out\r");
+  EXPECT_EQ(session.WaitExit(), 128 + SIGSEGV) << session.Output();
+  ExpectTerminalRestored(session);
+}
+
 // A signal the user's shell had ignored (nohup, for one) is no reason to end the program.
 TEST_P(KestrinSignalTest, IgnoredAtStartStaysIgnored) {
   if (EmulatorCannotDeliver(GetParam().Number)) {

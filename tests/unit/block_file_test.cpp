@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dialogue.h"
 #include "file_errors.h"
 #include "host_errors.h"
 #include "io_result.h"
@@ -25,6 +26,14 @@ class BlockFileTest : public testing::Test {
 
   TempDirectory dir_;
 };
+
+// What the dialogue does before a taken name may be replaced: the probe finds the file and the
+// user agrees.
+void ProbeAndAgree(const std::string& name) {
+  RememberAsProbed(name);
+  ASSERT_TRUE(FileExists(name));
+  AllowReplacing(name);
+}
 
 TEST_F(BlockFileTest, ExactReadPastTheEndIsError100AndCountingReadGivesTheRest) {
   WriteFileBytes(dir_ / "f", "0123456789abcd");
@@ -54,7 +63,7 @@ TEST_F(BlockFileTest, ExactReadPastTheEndIsError100AndCountingReadGivesTheRest) 
 TEST_F(BlockFileTest, CreateCutsToZeroAndAZeroCountWriteChangesNothing) {
   WriteFileBytes(dir_ / "f", "old contents");
   BlockFile file;
-  AllowReplacing(dir_ / "f");
+  ProbeAndAgree(dir_ / "f");
   CreateFile(file, dir_ / "f", 1);
   ASSERT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(FileLength(file), 0);
@@ -132,7 +141,7 @@ TEST_F(BlockFileTest, EmptyNameGivesTheStandardHandlesAndClosingKeepsThem) {
 
 TEST_F(BlockFileTest, FullDiskIsError101ForBothWriteForms) {
   BlockFile file;
-  AllowReplacing("/dev/full");
+  ProbeAndAgree("/dev/full");
   CreateFile(file, "/dev/full", 1);
   ASSERT_EQ(TakeIoResult(), 0);
   WriteBlock(file, "abc", 3);
@@ -179,7 +188,7 @@ TEST_F(BlockFileTest, TakenNameIsReplacedOnlyWhenAllowed) {
   EXPECT_EQ(ReadFileBytes(dir_ / "taken"), "keep");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "none"));
 
-  AllowReplacing(dir_ / "link");
+  ProbeAndAgree(dir_ / "link");
   BlockFile file;
   CreateFile(file, dir_ / "link", 1);
   EXPECT_EQ(TakeIoResult(), 0);
@@ -222,8 +231,7 @@ TEST_F(BlockFileTest, AgreedNameIsReplacedOnlyWhileItLeadsToTheFileProbed) {
   std::filesystem::create_symlink(dir_ / "asked", dir_ / "link");
   for (const bool swapped : {true, false}) {
     SCOPED_TRACE(swapped ? "swapped" : "as probed");
-    RememberAsProbed(dir_ / "link");
-    AllowReplacing(dir_ / "link");
+    ProbeAndAgree(dir_ / "link");
     if (swapped) {
       std::filesystem::remove(dir_ / "link");
       std::filesystem::create_symlink(dir_ / "other", dir_ / "link");
@@ -242,6 +250,65 @@ TEST_F(BlockFileTest, AgreedNameIsReplacedOnlyWhileItLeadsToTheFileProbed) {
   EXPECT_EQ(ReadFileBytes(dir_ / "asked"), "");
 }
 
+// What goes by a name at one moment of the dialogue.
+enum class NameHolds : std::uint8_t { Nothing, File, DanglingLink, GoodLink, Fifo };
+
+// Puts `holds` under `name` in place of whatever went by it; a good link leads to "decoy".
+void MakeName(const std::string& name, NameHolds holds) {
+  std::filesystem::remove(name);
+  switch (holds) {
+    case NameHolds::Nothing:
+      break;
+    case NameHolds::File:
+      WriteFileBytes(name, "decoy");
+      break;
+    case NameHolds::DanglingLink:
+      std::filesystem::create_symlink("nowhere", name);
+      break;
+    case NameHolds::GoodLink:
+      std::filesystem::create_symlink("decoy", name);
+      break;
+    case NameHolds::Fifo:
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+      break;
+  }
+}
+
+// The name is changed between the look before the probe and the probe's own look, and made a
+// link to another file while the user is asked. The file agreed to is the one the probe's own
+// look found (its open, or for a FIFO the look that found it), so the link leads to another file:
+// 80, and the file behind it keeps what it holds. Where the probe found no file, the name is
+// never replaced.
+TEST_F(BlockFileTest, AgreedNameIsTheFileTheProbeItselfFound) {
+  WriteFileBytes(dir_ / "victim", "victim");
+  WriteFileBytes(dir_ / "decoy", "decoy");
+  const struct {
+    const char* Name;
+    NameHolds Before;      // when the dialogue remembers the name
+    NameHolds AtTheProbe;  // when the probe looks
+  } rows[] = {{"file-after-nothing", NameHolds::Nothing, NameHolds::File},
+              {"good-after-dangling", NameHolds::DanglingLink, NameHolds::GoodLink},
+              {"fifo-after-nothing", NameHolds::Nothing, NameHolds::Fifo},
+              {"nothing-found", NameHolds::Nothing, NameHolds::Nothing}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string name = dir_ / row.Name;
+    MakeName(name, row.Before);
+    RememberAsProbed(name);
+    MakeName(name, row.AtTheProbe);
+    EXPECT_EQ(FileExists(name), row.AtTheProbe != NameHolds::Nothing);
+    AllowReplacing(name);
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink("victim", name);
+    BlockFile file;
+    CreateFile(file, name, 1);
+    EXPECT_EQ(TakeIoResult(), kErrorFileExists);
+    EXPECT_FALSE(file.IsOpen);
+  }
+  EXPECT_EQ(ReadFileBytes(dir_ / "victim"), "victim");
+  EXPECT_EQ(ReadFileBytes(dir_ / "decoy"), "decoy");
+}
+
 // A target that turns out to be a file open for reading, whatever its name (a hard link), is
 // neither cut nor written: the same-file end is called instead. Once that file is closed, the
 // name may be replaced.
@@ -253,7 +320,7 @@ TEST_F(BlockFileTest, TargetThatIsAFileBeingReadEndsAsTheSameFile) {
   BlockFile source;
   OpenExisting(source, dir_ / "source", 1);
   ASSERT_EQ(TakeIoResult(), 0);
-  AllowReplacing(dir_ / "target");
+  ProbeAndAgree(dir_ / "target");
   BlockFile target;
   EXPECT_THROW(CreateFile(target, dir_ / "target", 1), SameFile);
   EXPECT_EQ(ReadFileBytes(dir_ / "source"), "source");

@@ -79,6 +79,12 @@ const LineCase kLineCases[] = {
     // is one column whatever the terminal draws for it; so is a character that cannot be printed.
     {"StrayByteIsOneCharacterShownAsAQuestionMark", {"\xe9x\x7f\x7f\r"}, "", "?x\b \b\b \b\r\n"},
     {"UnfinishedSequenceSplitsIntoBytes", {"\xe6\x97x\r"}, "\xe6\x97x", "??x\r\n"},
+    // 0xC1 opens no sequence (it could only spell an ASCII character twice over): it and the
+    // continuation byte after it are two characters, one Backspace takes back the second.
+    {"InvalidLeadByteAndTheByteAfterItAreTwoCharacters",
+     {"a\xc1\x81\x7f\r"},
+     "a\xc1",
+     "a??\b \b\r\n"},
     {"UnprintableCharacterIsAQuestionMarkPerByte", {"a\xc2\x9b\x7f\r"}, "a", "a??\b\b  \b\b\r\n"},
     {"NulIsAnIgnoredControlCode", {std::string("src\0.voc\0\r", 10)}, "src.voc", "src.voc\r\n"},
     // Escape takes back a character begun and not finished, too: nothing of it comes back.
@@ -88,6 +94,12 @@ const LineCase kLineCases[] = {
       "1\x1b\x08\x1b\xc3\xa9.voc\r"},
      "src.voc",
      "src.voc\r\n"},
+    // An Alt combination takes the bytes of its own character and no more: a continuation byte
+    // right after it is a character of the name.
+    {"ContinuationByteAfterAnAltCombinationIsKept",
+     {"\x1b-\x80\x1b\xc3\xa9\x80\r"},
+     "\x80\x80",
+     "??\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ReadLineTest, testing::ValuesIn(kLineCases),

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "convert_voc_to_qob.h"
+#include "dialogue.h"
 #include "qob_header.h"
 #include "services.h"
 #include "temp_directory.h"
@@ -93,6 +94,8 @@ TEST(ErrorLocationTest, PlaceholderAndFinalHeaderFailReportTwoPlaces) {
   DiskFillingConsole console(target);
   AttachConsole(console);
 
+  RememberAsProbed("/dev/full");
+  ASSERT_TRUE(FileExists("/dev/full"));
   AllowReplacing("/dev/full");
   const std::string placeholder = ReportOfConversion(source, "/dev/full", folder / "first");
   const std::string finalHeader = ReportOfConversion(source, target, folder / "second");

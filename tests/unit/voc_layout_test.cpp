@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 
 #include "sample_coding.h"
 
@@ -29,6 +30,15 @@ TEST(VocLayoutTest, Put24DropsTheTopByte) {
   EXPECT_EQ(bytes, (std::array<std::uint8_t, 3>{0x00, 0x00, 0x00}));
   Put24(12, bytes);
   EXPECT_EQ(Read24(bytes), 12u);
+}
+
+// A length is written into its three bytes and no further: the bytes around them, the type byte
+// of a block's start and what follows the length, keep what they hold, even for a value that
+// has a top byte to drop (mobrane's continuation blocks for data above 16 MiB).
+TEST(VocLayoutTest, Put24WritesWithinItsThreeBytes) {
+  std::array<std::uint8_t, 5> bytes{0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  Put24(0x01020304, std::span(bytes).subspan<1, 3>());
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 5>{0xEE, 0x04, 0x03, 0x02, 0xEE}));
 }
 
 TEST(VocLayoutTest, FixedPartSizesIncludeTheLengthField) {

@@ -132,6 +132,22 @@ TEST_F(HostFileTest, IdentityByVolumeAndIndex) {
   EXPECT_EQ(HostIdentityOf(kNoHostFile), std::nullopt);
 }
 
+// One look tells what a name leads to and which file that is: a file with its identity, a
+// folder, or nothing, with the reason.
+TEST_F(HostFileTest, LookTellsTheKindAndTheIdentity) {
+  Put("a.bin", "a");
+  std::filesystem::create_directory(Path("sub"));
+  const HostLook file = HostLookAt(Name("a.bin"));
+  EXPECT_EQ(file.Kind, HostFileKind::Other);
+  ASSERT_TRUE(file.Identity.has_value());
+  EXPECT_EQ(file.Identity, HostIdentityOf(Name("a.bin")));
+  EXPECT_EQ(HostLookAt(Name("sub")).Kind, HostFileKind::Folder);
+  const HostLook missing = HostLookAt(Name("missing.bin"));
+  EXPECT_EQ(missing.Kind, HostFileKind::None);
+  EXPECT_EQ(missing.Identity, std::nullopt);
+  EXPECT_EQ(LastHostError().Failure, HostFailure::FileNotFound);
+}
+
 // A new file is made only where the name is free: a taken one is 80 (file exists) and keeps
 // what it holds.
 TEST_F(HostFileTest, NewFileOnlyUnderAFreeName) {

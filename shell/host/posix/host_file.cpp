@@ -204,18 +204,7 @@ HostFile HostCreateNewFile(const std::string& name) {
 }
 
 HostFileKind HostKindOf(const std::string& name) {
-  struct stat status {};
-  if (::stat(name.c_str(), &status) != 0) {
-    NoteFailure(errno, name);
-    return HostFileKind::None;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    return HostFileKind::Folder;
-  }
-  if (S_ISFIFO(status.st_mode)) {
-    return HostFileKind::Fifo;
-  }
-  return S_ISREG(status.st_mode) ? HostFileKind::Other : HostFileKind::Device;
+  return HostLookAt(name).Kind;
 }
 
 bool HostMayRead(const std::string& name) {
@@ -315,6 +304,16 @@ bool HostLeadsToTerminal(const std::string& name) {
 
 namespace {
 
+HostFileKind KindIn(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) {
+    return HostFileKind::Folder;
+  }
+  if (S_ISFIFO(status.st_mode)) {
+    return HostFileKind::Fifo;
+  }
+  return S_ISREG(status.st_mode) ? HostFileKind::Other : HostFileKind::Device;
+}
+
 HostFileIdentity IdentityIn(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
@@ -335,4 +334,13 @@ std::optional<HostFileIdentity> HostIdentityOf(HostFile file) {
     return std::nullopt;
   }
   return IdentityIn(status);
+}
+
+HostLook HostLookAt(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) {
+    NoteFailure(errno, name);
+    return {};
+  }
+  return {KindIn(status), IdentityIn(status)};
 }

@@ -216,8 +216,9 @@ void InstallHandler(int signalNumber) {
   // No SA_RESTART, as for the break key: a read of the terminal that a stop interrupted (SIGTTIN
   // in the background) returns once the program is continued, so that the console draws its
   // line again at once instead of waiting in that read for a key. Every call that can wait takes
-  // EINTR up again where it must.
-  action.sa_flags = SA_SIGINFO;
+  // EINTR up again where it must. On the alternate stack, so that a fault of a stack that has
+  // run out still gives the terminal back (alternate_stack.h).
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   ::sigaction(signalNumber, &action, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstddef>
 
+#include "alternate_stack.h"
 #include "job_control.h"
 #include "signal_table.h"
 #include "terminal_settings.h"
@@ -37,6 +38,7 @@ RawModeStart EnterRawMode(int fd) {
   }
   UseTerminal(fd);
   inUse = true;
+  UseAlternateSignalStack();
   ForEachAnsweredSignal([](std::size_t place, int number) {
     // A signal the user's shell had ignored (nohup, for one) stays ignored.
     ::sigaction(number, nullptr, &previousActions[place]);

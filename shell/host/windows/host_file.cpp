@@ -408,3 +408,18 @@ std::optional<HostFileIdentity> HostIdentityOf(HostFile file) {
   }
   return IdentityOfHandle(HandleOf(file));
 }
+
+// One handle opened without access gives both: the kind from its attributes, the identity from
+// the handle, where the file system has one.
+HostLook HostLookAt(const std::string& name) {
+  const HANDLE handle = ::CreateFileW(WideFromUtf8(name).c_str(), 0, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    NoteWindowsFailure(::GetLastError());
+    return {};
+  }
+  HostLook look{IsDirectory(handle) ? HostFileKind::Folder : HostFileKind::Other,
+                IdentityOfHandle(handle)};
+  ::CloseHandle(handle);
+  return look;
+}
