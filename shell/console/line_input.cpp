@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console.h"
 #include "console_cursor.h"
@@ -28,17 +29,18 @@ bool IsControlCode(std::uint8_t byte) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-// A line from a pipe or a file, as a script wrote it: up to its LF, a CR right before the LF
-// being part of the line end, or up to the end of the input. A control code anywhere else is
-// noted, not stored, and shown as "?". An input that ends before the line's first byte holds no
-// line: that is a closed input at a prompt.
+// True when the last line taken as written ended in a CR: an LF right after it belongs to that
+// line end.
+bool lastLineEndedInCarriageReturn = false;
+
+// A line from a pipe or a file, as a script wrote it: up to its line end, or up to the end of the
+// input. A line ends at LF, or at CR at once, without waiting for the byte after it: a script
+// that sends one line and waits for the next prompt is answered, and names from a file with CR
+// line ends are names. An LF right after that CR is dropped, the Enter being taken already. A
+// control code anywhere else is noted, not stored, and shown as "?". An input that ends before
+// the line's first byte holds no line: that is a closed input at a prompt.
 std::string ReadLineAsWritten(LineEditor& editor) {
-  const auto noteControl = [&editor] {
-    lastLineHeldControl = true;
-    editor.FlushPartial();
-    WriteText("?");  // shown, not stored: the line is refused as it is
-  };
-  bool carriageReturn = false;  // a CR that may begin the line end
+  bool afterCarriageReturn = std::exchange(lastLineEndedInCarriageReturn, false);
   bool any = false;
   for (;;) {
     const std::optional<std::uint8_t> byte = GetInputByte();
@@ -48,26 +50,24 @@ std::string ReadLineAsWritten(LineEditor& editor) {
       }
       break;
     }
+    if (std::exchange(afterCarriageReturn, false) && *byte == '\n') {
+      continue;  // the rest of the CR LF that ended the line before
+    }
     any = true;
     if (*byte == '\n') {
-      carriageReturn = false;
       break;
     }
-    if (carriageReturn) {
-      noteControl();  // a CR in the line, not at its end
-    }
-    carriageReturn = *byte == '\r';
-    if (carriageReturn) {
-      continue;  // the line end's, or a control code once the next byte tells
+    if (*byte == '\r') {
+      lastLineEndedInCarriageReturn = true;
+      break;
     }
     if (IsControlCode(*byte)) {
-      noteControl();
+      lastLineHeldControl = true;
+      editor.FlushPartial();
+      WriteText("?");  // shown, not stored: the line is refused as it is
     } else {
       editor.Feed(*byte);
     }
-  }
-  if (carriageReturn) {
-    noteControl();  // the last line ends in a CR that no LF follows
   }
   editor.FlushPartial();
   lastLineOverflowed = editor.Dropped();

@@ -1001,8 +1001,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LongNameCase>& row) { return std::string(row.param.Name); });
 
 // A name line from a script that holds a control code is refused whole, as a line too long is:
-// without the code it would name another file. The code is shown as "?"; nothing is made. The CR
-// of a CR LF line end is no part of the name, but a CR anywhere else is a control code.
+// without the code it would name another file. The code is shown as "?"; nothing is made. The
+// codes at the edges of the control range are refused as those inside it are.
 const std::string kControlInName = "File name holds a control character.\r\n";
 
 class ControlInNameTest : public RefusedLineTest {};
@@ -1024,15 +1024,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  kSourceLine + kTargetPrompt + "out.qob?\r\n"},
                     LongNameCase{"BackspaceInTarget", "in.wav\nout.qoc\bb\n",
                                  kSourceLine + kTargetPrompt + "out.qoc?b\r\n"},
-                    LongNameCase{"CarriageReturnInSource", "in.wav\rout.qob\n",
-                                 "Enter in WAV file to be converted: in.wav?out.qob\r\n"},
-                    LongNameCase{"CarriageReturnAtTheEnd", "in.wav\nout.qob\r",
-                                 kSourceLine + kTargetPrompt + "out.qob?\r\n"}),
+                    LongNameCase{"StartOfHeadingInTarget", "in.wav\nout\x01.qob\n",
+                                 kSourceLine + kTargetPrompt + "out?.qob\r\n"},
+                    LongNameCase{"UnitSeparatorInTarget", "in.wav\nout\x1f.qob\n",
+                                 kSourceLine + kTargetPrompt + "out?.qob\r\n"},
+                    LongNameCase{"UnitSeparatorInSource", "in\x1f.wav\nout.qob\n",
+                                 "Enter in WAV file to be converted: in?.wav\r\n"}),
     [](const testing::TestParamInfo<LongNameCase>& row) { return std::string(row.param.Name); });
 
-// Line ends as scripts write them: CR LF ends a name as LF does, and a last line without a line
-// end is a name all the same. The end of the input at the overwrite question is still no
-// consent: it acts as a break, and the existing target stays as it was.
+// Line ends as scripts write them: CR LF and a lone CR (old Mac line ends) end a name as LF does,
+// the LF after a CR belonging to that line end, also where the overwrite question takes the next
+// byte; a last line without a line end is a name all the same. The end of the input at the
+// overwrite question is still no consent: it acts as a break, and the existing target stays as
+// it was.
 TEST_F(TulsemaFilesTest, NameLinesAreTakenWhateverTheirLineEnd) {
   Put("in.wav", TulsemaCase().Source);
   Put("kept.qob", "previous");
@@ -1042,8 +1046,10 @@ TEST_F(TulsemaFilesTest, NameLinesAreTakenWhateverTheirLineEnd) {
     std::string Ending;
   } const runs[] = {
       {"in.wav\r\ncrlf.qob\r\n", 0, "crlf.qob\r\n"},
+      {"in.wav\rcr.qob\r", 0, "cr.qob\r\n"},
       {"in.wav\nlast.qob", 0, "last.qob\r\n"},
       {"in.wav\nkept.qob", 255, "kept.qob\r\n" + kQuestion + "^C\r\n"},
+      {"in.wav\rkept.qob\r\nn", 0, "kept.qob\r\n" + kQuestion + "N\r\n"},
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(testing::PrintToString(run.Input));
@@ -1057,8 +1063,23 @@ TEST_F(TulsemaFilesTest, NameLinesAreTakenWhateverTheirLineEnd) {
                 testing::StartsWith(texts_.Banner + kSourceLine + kTargetPrompt + run.Ending));
   }
   EXPECT_TRUE(Get("crlf.qob") == TulsemaCase().Target);
+  EXPECT_TRUE(Get("cr.qob") == TulsemaCase().Target);
   EXPECT_TRUE(Get("last.qob") == TulsemaCase().Target);
   EXPECT_TRUE(Get("kept.qob") == "previous");
+}
+
+// A CR ends the name at once: a script that sends one name and waits for the next prompt is
+// answered without sending more.
+TEST_F(TulsemaFilesTest, CarriageReturnEndsANameWithoutWaitingForTheNextByte) {
+  Put("in.wav", TulsemaCase().Source);
+  SessionOptions options = Options();
+  options.controllingTerminal = false;
+  TerminalSession session(options);
+  session.Type("in.wav\r");
+  EXPECT_TRUE(session.WaitFor(kTargetPrompt, std::chrono::seconds(10))) << session.Output();
+  session.Type("out.qob\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_TRUE(Get("out.qob") == TulsemaCase().Target);
 }
 
 }  // namespace
