@@ -209,6 +209,9 @@ std::optional<std::uint8_t> GetInputByte() {
     const int byte = decoder->NextByte();
     CheckBreak();
     if (byte == kEndOfInput) {
+      if (device->InputFailed()) {
+        EndAtClosedInput();  // the bytes read before the failure are no line
+      }
       return std::nullopt;
     }
     if (byte >= 0) {

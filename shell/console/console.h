@@ -19,7 +19,8 @@
 //
 // Console operations never fail. After every output statement and every key read the console
 // looks at BreakRequest; when it is set it writes "^C" and a line end and ends the program with
-// exit code 255. An input that closes acts the same way: no answer is ever read from it.
+// exit code 255. An input that closes, or whose read fails, acts the same way: no answer is ever
+// read from it.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +50,10 @@ class ConsoleDevice : public ByteSource {
   virtual int Columns() const { return kDefaultColumns; }
   // True when what comes in are a keyboard's keys, also where the device is no terminal.
   virtual bool InputIsKeyboard() const { return IsTerminal(); }
+  // True once a read of the input, or the wait for one, has failed: the input has ended for good,
+  // NextByte gives kEndOfInput from then on without reading, and what was read of a line is no
+  // line.
+  virtual bool InputFailed() const { return false; }
   // Writes out what the device holds back of the console's output, if anything
   // (terminal_device.h); the console calls it before it ends the program.
   virtual void WriteOutHeld() {}
@@ -93,8 +98,10 @@ std::string ReadLine(std::size_t capacity, std::string_view recalled = {});
 bool LineInputOverflowed();
 
 // Without a terminal (unless its input is a keyboard all the same), ReadLine takes a line as it
-// comes, up to its line end (LF, or CR LF) or up to the end of the input when the last line has
-// none; no byte of it is a key that edits it. True when the last such line held a control code
+// comes, up to its line end (LF, CR LF, or a CR alone, taken at once) or up to the end of the
+// input when the last line has none; no byte of it is a key that edits it. An input whose read
+// fails has ended: the line being read is no line, and the program ends as at a closed input.
+// True when the last such line held a control code
 // (below 32, or 127): such a line is stored without those bytes, and names no file as it was
 // written.
 bool LineInputHeldControl();

@@ -28,6 +28,10 @@ class TerminalDevice final : public ConsoleDevice {
       if (BreakRequest) {
         return kBreakSignal;
       }
+      if (inputFailed_) {
+        return kEndOfInput;  // nothing more is read from an input whose read failed
+      }
+      columns_ = 0;
       const int byte = HostConsoleByte(timeoutMs);
       if (byte == kHostWoken) {
         continue;
@@ -38,7 +42,8 @@ class TerminalDevice final : public ConsoleDevice {
       if (byte == kHostResized) {
         return kResizedSignal;
       }
-      if (byte == kHostWaitFailed) {
+      if (byte == kHostWaitFailed || byte == kHostReadFailed) {
+        inputFailed_ = true;
         return BreakRequest ? kBreakSignal : kEndOfInput;
       }
       if (byte == kHostNoByte) {
@@ -52,6 +57,8 @@ class TerminalDevice final : public ConsoleDevice {
   }
 
   bool LastByteTypedAhead() const override { return HostLastByteTypedAhead(); }
+
+  bool InputFailed() const override { return inputFailed_; }
 
   void Write(std::string_view bytes) override {
     if (holding_) {
@@ -89,10 +96,16 @@ class TerminalDevice final : public ConsoleDevice {
     return KillCharacters{characters.LineKill, characters.WordErase};
   }
 
-  // Asked at every output, so that a window resized between two prompts wraps where it now does.
+  // Asked again at the first output after each read of the input (a resize or a continue among
+  // what a read can bring), so that a window resized while the user types, or between two
+  // prompts, wraps where it now does; output that follows no read (a conversion's dots) asks
+  // nothing.
   int Columns() const override {
-    const int columns = HostConsoleColumns();
-    return columns > 0 ? columns : kDefaultColumns;
+    if (columns_ == 0) {
+      const int columns = HostConsoleColumns();
+      columns_ = columns > 0 ? columns : kDefaultColumns;
+    }
+    return columns_;
   }
 
  private:
@@ -112,6 +125,8 @@ class TerminalDevice final : public ConsoleDevice {
   bool isTerminal_;
   bool keyboard_;
   bool holding_;
+  bool inputFailed_ = false;
+  mutable int columns_ = 0;  // the width last asked, 0 once it is to be asked again
   std::string held_;
   OutputPlace place_ = OutputPlace::kConsole;
 };

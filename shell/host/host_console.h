@@ -31,6 +31,8 @@ inline constexpr int kHostWaitFailed = -4;  // the wait itself failed
 inline constexpr int kHostContinued = -5;
 // The terminal's size has changed while the console waited (or since it last looked).
 inline constexpr int kHostResized = -6;
+// The read itself failed, not at the end of the input (an error, a hang-up).
+inline constexpr int kHostReadFailed = -7;
 
 // The next input byte, waiting at most `timeoutMs` milliseconds (-1: as long as it takes). A
 // break (HostInstallBreakHandling) wakes the wait.

@@ -112,7 +112,7 @@ int HostConsoleByte(int timeoutMs) {
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
     return kHostWoken;
   }
-  return kHostEndOfInput;  // closed, or hung up (EIO)
+  return got == 0 ? kHostEndOfInput : kHostReadFailed;  // closed; or failed, hung up (EIO)
 }
 
 bool HostLastByteTypedAhead() {
