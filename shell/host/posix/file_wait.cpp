@@ -27,9 +27,10 @@ void AnswerWake() {
 
 bool CanWait(int fd) {
   struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    return false;
-  }
+  return ::fstat(fd, &status) == 0 && CanWait(fd, status);
+}
+
+bool CanWait(int fd, const struct stat& status) {
   return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
          (S_ISCHR(status.st_mode) && ::isatty(fd) == 1);
 }

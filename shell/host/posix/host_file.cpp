@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "file_wait.h"
 #include "host_errors.h"
@@ -16,6 +18,30 @@ namespace {
 
 // The standard descriptors that were closed when the program started; /dev/null stands in.
 bool standInFor[3] = {false, false, false};
+
+// Whether each open descriptor's transfers can wait (CanWait), known from its open, or for a
+// standard one from its first transfer: an open file keeps its kind, so no transfer asks again.
+enum class Waits : std::uint8_t { kNotKnown, kNever, kMay };
+std::vector<Waits> waitsByDescriptor;
+
+void NoteWaits(int fd, Waits waits) {
+  if (fd < 0) {
+    return;
+  }
+  const auto place = static_cast<std::size_t>(fd);
+  if (place >= waitsByDescriptor.size()) {
+    waitsByDescriptor.resize(place + 1, Waits::kNotKnown);
+  }
+  waitsByDescriptor[place] = waits;
+}
+
+bool TransfersCanWait(int fd) {
+  const auto place = static_cast<std::size_t>(fd);
+  if (fd < 0 || place >= waitsByDescriptor.size() || waitsByDescriptor[place] == Waits::kNotKnown) {
+    NoteWaits(fd, CanWait(fd) ? Waits::kMay : Waits::kNever);
+  }
+  return fd >= 0 && waitsByDescriptor[place] == Waits::kMay;
+}
 
 int Descriptor(HostFile file) {
   return static_cast<int>(file);
@@ -61,16 +87,13 @@ bool IsFifo(const std::string& name) {
   return ::stat(name.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
-bool IsDirectory(int handle) {
-  struct stat status {};
-  return ::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Opens an existing `name` that is to be replaced, without cutting it (a FIFO: for writing only).
 // Returns -1 with errno set on failure.
 int OpenToReplace(const std::string& name) {
   if (IsFifo(name)) {
-    return OpenFifo(name, O_WRONLY);
+    const int handle = OpenFifo(name, O_WRONLY);
+    NoteWaits(handle, Waits::kMay);
+    return handle;
   }
   const int handle = OpenHandle(name, O_RDWR);
   if (handle < 0) {
@@ -88,6 +111,7 @@ int OpenToReplace(const std::string& name) {
     errno = EACCES;
     return -1;
   }
+  NoteWaits(handle, CanWait(handle, status) ? Waits::kMay : Waits::kNever);
   return handle;
 }
 
@@ -107,7 +131,7 @@ bool MeansNoRoom(int error) {
 // so that a break ends the wait (file_wait.h); a regular file's transfer is never broken off.
 template <typename Transfer>
 std::int64_t TransferAll(int fd, short events, std::size_t bytes, Transfer transfer) {
-  const bool waits = bytes != 0 && CanWait(fd);
+  const bool waits = bytes != 0 && TransfersCanWait(fd);
   std::size_t moved = 0;
   while (moved < bytes) {
     if (waits) {
@@ -167,10 +191,15 @@ HostFile HostOpenFile(const std::string& name, HostAccess access) {
     NoteFailure(errno, name);
     return kNoHostFile;
   }
-  if (IsDirectory(handle)) {
+  struct stat status {};
+  const bool known = ::fstat(handle, &status) == 0;
+  if (known && S_ISDIR(status.st_mode)) {
     ::close(handle);
     NoteFailure(EISDIR);
     return kNoHostFile;
+  }
+  if (known) {
+    NoteWaits(handle, CanWait(handle, status) ? Waits::kMay : Waits::kNever);
   }
   return handle;
 }
@@ -200,6 +229,7 @@ HostFile HostCreateNewFile(const std::string& name) {
     NoteFailure(errno, name);
     return kNoHostFile;
   }
+  NoteWaits(handle, Waits::kNever);  // a file made new is a regular one
   return handle;
 }
 
@@ -261,6 +291,7 @@ std::int64_t HostFilePosition(HostFile file) {
 }
 
 bool HostCloseFile(HostFile file) {
+  NoteWaits(Descriptor(file), Waits::kNotKnown);
   // The descriptor is gone after close() whatever it answers, so EINTR is not retried.
   if (::close(Descriptor(file)) != 0 && errno != EINTR) {
     NoteFailure(errno);

@@ -2,9 +2,13 @@
 // (host_break.h).
 #pragma once
 
+#include <sys/stat.h>
+
 // True when a transfer of `fd` can wait for another program or for the user: a FIFO, a pipe, a
 // socket or a terminal. A regular file, a disk and any other device never make it wait.
 bool CanWait(int fd);
+// The same for what fstat said of `fd`.
+bool CanWait(int fd, const struct stat& status);
 
 // Returns once `fd` is ready for `events` (poll's POLLIN or POLLOUT), hung up or failed, when the
 // transfer that follows finds out which. A break that came before or comes meanwhile, or any
