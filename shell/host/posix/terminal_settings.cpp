@@ -43,12 +43,16 @@ bool SetTerminal(const termios& settings) {
   return true;
 }
 
-// True while the terminal holds raw mode's settings: they are ours to give back. Async-signal-
-// safe.
+// True while the terminal holds raw mode's settings: they are ours to give back. A terminal that
+// cannot say what it holds is given back its settings all the same: left raw, the user's shell
+// would be too. Async-signal-safe.
 bool HoldsRawSettings() {
   termios now{};
-  if (::tcgetattr(terminalFd, &now) != 0) {
-    return false;
+  int asked = 0;
+  while ((asked = ::tcgetattr(terminalFd, &now)) != 0 && errno == EINTR) {
+  }
+  if (asked != 0) {
+    return true;
   }
   return now.c_iflag == rawSettings.c_iflag && now.c_oflag == rawSettings.c_oflag &&
          now.c_lflag == rawSettings.c_lflag && now.c_cc[VMIN] == rawSettings.c_cc[VMIN] &&
