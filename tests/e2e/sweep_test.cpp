@@ -9,11 +9,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -26,7 +29,10 @@
 #include <vector>
 
 #include "converter_session.h"
+#include "emulator.h"
+#include "fault_calls.h"
 #include "sound_files.h"
+#include "static_programs.h"
 
 namespace {
 
@@ -172,12 +178,14 @@ PipedResult RunPiped(const PipedRun& run) {
   return result;
 }
 
-std::vector<PipedResult> RunAll(const std::vector<PipedRun>& runs) {
-  std::vector<PipedResult> results(runs.size());
+// `run` of each of `runs`, several at a time; the results in the order of the runs.
+template <typename Run, typename Runner>
+auto RunInParallel(const std::vector<Run>& runs, Runner run) {
+  std::vector<decltype(run(runs.front()))> results(runs.size());
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t i = next++; i < runs.size(); i = next++) {
-      results[i] = RunPiped(runs[i]);
+      results[i] = run(runs[i]);
     }
   };
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -189,6 +197,10 @@ std::vector<PipedResult> RunAll(const std::vector<PipedRun>& runs) {
     thread.join();
   }
   return results;
+}
+
+std::vector<PipedResult> RunAll(const std::vector<PipedRun>& runs) {
+  return RunInParallel(runs, RunPiped);
 }
 
 // The dialogue as it shows without a terminal: no clear-screen, the names echoed as typed.
@@ -770,5 +782,243 @@ TEST_P(SourceKeptTest, SourceKeepsItsBytesAndModificationTime) {
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, SourceKeptTest, testing::ValuesIn(AllWaysOut()),
                          [](const testing::TestParamInfo<WayOut>& row) { return row.param.Name; });
+
+// ---------------------------------------------------------------------------------------------
+// Failed system calls, one at a time. Each program converts a small source over an existing
+// target, answering N and, in another sweep, y; then it does so again and again with one call
+// failing: the first call of a kind, then the second, up to the last call of that kind a clean
+// run makes, each with EIO, and each again with EINTR or, for a read or a write, a short count.
+// Without a terminal and on a pseudo-terminal. Whatever fails, no target changes without consent,
+// no file is made under a name the input did not give in full, the source stays as it was, the
+// terminal gets its settings back, no run hangs, and a run that ends with exit code 0 did what
+// it was asked: it converted, was told N, or found the source missing.
+
+struct FaultProgram {
+  const char* Name;
+  const ConverterTexts* Texts;
+  std::string Source;
+  std::string Converted;  // the target after a clean conversion
+};
+
+struct FaultScenario {
+  FaultProgram Program;
+  bool Terminal;
+};
+
+void PrintTo(const FaultScenario& scenario, std::ostream* os) {
+  *os << scenario.Program.Name << (scenario.Terminal ? "OnATerminal" : "Piped");
+}
+
+struct FaultRun {
+  const FaultScenario* Scenario;
+  char Answer;                             // typed at the overwrite question
+  std::string Fault;                       // FAULT_SHIM_FAIL, or empty for a clean run
+  std::vector<std::string> Environment{};  // more variables, NAME=value
+};
+
+struct FaultResult {
+  int ExitCode = -1;
+  std::string Output;
+  std::optional<std::string> Target;
+  std::string SourceChange;
+  std::vector<std::string> OtherFiles;  // beside the source and the target
+  bool SettingsRestored = true;
+  faultcalls::Record Calls{};
+  std::string Error;  // the session could not be run
+};
+
+// Waits until the program on the terminal takes keys one by one (raw mode), shows its source
+// prompt (it has no raw mode), or has ended.
+void WaitUntilAsked(TerminalSession& session, const std::string& prompt) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if ((session.TerminalSettings().c_lflag & ICANON) == 0) {
+      return;
+    }
+    const auto before = std::chrono::steady_clock::now();
+    if (session.WaitFor(prompt, std::chrono::milliseconds(50))) {
+      return;
+    }
+    if (std::chrono::steady_clock::now() - before < std::chrono::milliseconds(40)) {
+      return;  // the output has ended: the program is gone
+    }
+  }
+}
+
+bool SameSettings(const termios& now, const termios& before) {
+  return now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag &&
+         now.c_oflag == before.c_oflag && now.c_cc[VMIN] == before.c_cc[VMIN] &&
+         now.c_cc[VTIME] == before.c_cc[VTIME];
+}
+
+faultcalls::Record ReadRecord(const std::string& path) {
+  faultcalls::Record record{};
+  const std::string bytes = std::filesystem::exists(path) ? ReadFileBytes(path) : "";
+  if (bytes.size() == sizeof record) {
+    std::memcpy(&record, bytes.data(), sizeof record);
+  }
+  return record;
+}
+
+FaultResult RunWithFault(const FaultRun& run) {
+  const FaultScenario& scenario = *run.Scenario;
+  const ConverterTexts& texts = *scenario.Program.Texts;
+  FaultResult result;
+  try {
+    TempDirectory dir;
+    const std::filesystem::path folder = dir.Path() / "run";
+    std::filesystem::create_directory(folder);
+    PutSource(folder / kSourceName, scenario.Program.Source);
+    const FileState before = StateOf(folder / kSourceName);
+    WriteFileBytes(folder / kTargetName, kPrevious);
+    SessionOptions options;
+    options.program = texts.Program;
+    options.workingDirectory = folder.string();
+    options.controllingTerminal = scenario.Terminal;
+    options.environment = {{"LD_PRELOAD", FAULT_SHIM_PATH}, {"FAULT_SHIM_CALLS", dir / "calls"}};
+    if (!run.Fault.empty()) {
+      options.environment.emplace_back("FAULT_SHIM_FAIL", run.Fault);
+    }
+    for (const std::string& variable : run.Environment) {
+      const std::size_t equals = variable.find('=');
+      options.environment.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
+    }
+    TerminalSession session(options);
+    const std::string lineEnd = scenario.Terminal ? "\r" : "\n";
+    const std::string typed =
+        kSourceName + lineEnd + kTargetName + lineEnd + std::string(1, run.Answer);
+    if (scenario.Terminal) {
+      WaitUntilAsked(session, texts.SourcePrompt);
+      session.Type(typed);
+    } else {
+      session.Type(typed);
+      session.CloseInput();
+    }
+    result.ExitCode = session.WaitExit();
+    result.Output = session.Output();
+    if (scenario.Terminal) {
+      result.SettingsRestored = SameSettings(session.TerminalSettings(), session.InitialSettings());
+    }
+    if (std::filesystem::exists(folder / kTargetName)) {
+      result.Target = ReadFileBytes(folder / kTargetName);
+    }
+    result.SourceChange = SourceChange(before, folder / kSourceName);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename();
+      if (name != kSourceName && name != kTargetName) {
+        result.OtherFiles.push_back(name);
+      }
+    }
+    result.Calls = ReadRecord(dir / "calls");
+  } catch (const std::exception& error) {
+    result.Error = error.what();
+  }
+  return result;
+}
+
+// What is wrong with the outcome of `run`; empty when nothing is.
+std::string WhatWentWrong(const FaultRun& run, const FaultResult& got) {
+  const FaultProgram& program = run.Scenario->Program;
+  std::string wrong;
+  const auto note = [&wrong](const std::string& what) { wrong += what + "; "; };
+  if (!got.Error.empty()) {
+    note("the session failed: " + got.Error);
+    return wrong;
+  }
+  if (got.ExitCode < 0) {
+    note("the program hung");
+  }
+  if (!got.SourceChange.empty()) {
+    note(got.SourceChange);
+  }
+  for (const std::string& name : got.OtherFiles) {
+    note("a file was made under \"" + name + "\"");
+  }
+  if (got.Output.find(program.Converted.substr(program.Converted.size() - 12)) !=
+      std::string::npos) {
+    note("the sound data went to standard output");
+  }
+  // A terminal that refuses to take the settings back is left as it is: nothing can give them.
+  const bool giveBackRefused = std::string(got.Calls.FailedCall) == "tcsetattr ICANON" &&
+                               run.Fault.find(":eio") != std::string::npos;
+  if (!got.SettingsRestored && !giveBackRefused) {
+    note("the terminal did not get its settings back");
+  }
+  const bool kept = got.Target == kPrevious;
+  const bool converted = got.Target == program.Converted;
+  if (run.Answer == 'n' && !kept) {
+    note("the target was changed although the answer was N");
+  }
+  if (got.ExitCode == 0 && !converted &&
+      !(kept && (run.Answer == 'n' || got.Output.find(kMissing) != std::string::npos))) {
+    note("exit code 0 with a target that is neither converted nor kept as told");
+  }
+  return wrong;
+}
+
+class FaultSweepTest : public testing::TestWithParam<FaultScenario> {};
+
+TEST_P(FaultSweepTest, NothingIsLostWhicheverCallFails) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << "under the emulator: its start-up makes the sweep's thousands of runs take "
+                    "too long, and its own calls are not the program's";
+  }
+  for (const char answer : {'n', 'y'}) {
+    SCOPED_TRACE(testing::Message() << "answer " << answer);
+    const FaultRun clean{&GetParam(), answer, ""};
+    const FaultResult cleanResult = RunWithFault(clean);
+    ASSERT_EQ(WhatWentWrong(clean, cleanResult), "");
+    ASSERT_EQ(cleanResult.ExitCode, 0) << cleanResult.Output;
+    ASSERT_TRUE(cleanResult.Target == (answer == 'y' ? GetParam().Program.Converted : kPrevious));
+    std::vector<FaultRun> runs;
+    for (int kind = 0; kind < faultcalls::kKindCount; ++kind) {
+      const std::string name = faultcalls::kKindNames[kind];
+      const bool transfer = kind == faultcalls::kRead || kind == faultcalls::kWrite;
+      for (std::uint64_t n = 1; n <= cleanResult.Calls.Calls[kind]; ++n) {
+        for (const char* how : {"eio", transfer ? "short" : "eintr"}) {
+          runs.push_back({&GetParam(), answer, name + ":" + std::to_string(n) + ":" + how});
+        }
+      }
+    }
+    const std::vector<FaultResult> results = RunInParallel(runs, RunWithFault);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(WhatWentWrong(runs[i], results[i]), "")
+          << runs[i].Fault << " (" << results[i].Calls.FailedCall << " on \""
+          << results[i].Calls.FailedOn << "\"), exit code " << results[i].ExitCode << ", output:\n"
+          << testing::PrintToString(results[i].Output);
+      EXPECT_EQ(results[i].Calls.Failed, 1u) << runs[i].Fault << ": the chosen call was not made";
+    }
+  }
+}
+
+// Small sources that convert, and what each program makes of them.
+const std::string kFaultSamples = Pattern(40, 7);
+
+std::vector<FaultScenario> FaultScenarios() {
+  const std::string wav = WavFile({1, 8000, 8}, kFaultSamples);
+  const FaultProgram programs[] = {
+      // Everything after the first 32 bytes is sample data.
+      {"Tulsema", &kTulsema, wav,
+       QobHeaderBytes(0x14, 0, 8000, 1, static_cast<std::uint32_t>(wav.size() - 32)) +
+           wav.substr(32)},
+      {"Kestrin", &kKestrin, VocFileHeader() + VocSoundData(131, 0, kFaultSamples) + kVocTerminator,
+       QobHeaderBytes(0x14, 0, 8000, 1, 40) + kFaultSamples},
+      {"Mobrane", &kMobrane, kQob, kQobVoc},
+  };
+  std::vector<FaultScenario> scenarios;
+  for (const FaultProgram& program : programs) {
+    scenarios.push_back({program, false});
+    scenarios.push_back({program, true});
+  }
+  return scenarios;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FaultSweepTest, testing::ValuesIn(FaultScenarios()),
+                         [](const testing::TestParamInfo<FaultScenario>& row) {
+                           return testing::PrintToString(row.param);
+                         });
 
 }  // namespace
