@@ -811,9 +811,8 @@ void PrintTo(const FaultScenario& scenario, std::ostream* os) {
 
 struct FaultRun {
   const FaultScenario* Scenario;
-  char Answer;                             // typed at the overwrite question
-  std::string Fault;                       // FAULT_SHIM_FAIL, or empty for a clean run
-  std::vector<std::string> Environment{};  // more variables, NAME=value
+  char Answer;        // typed at the overwrite question
+  std::string Fault;  // FAULT_SHIM_FAIL, or empty for a clean run
 };
 
 struct FaultResult {
@@ -878,10 +877,6 @@ FaultResult RunWithFault(const FaultRun& run) {
     options.environment = {{"LD_PRELOAD", FAULT_SHIM_PATH}, {"FAULT_SHIM_CALLS", dir / "calls"}};
     if (!run.Fault.empty()) {
       options.environment.emplace_back("FAULT_SHIM_FAIL", run.Fault);
-    }
-    for (const std::string& variable : run.Environment) {
-      const std::size_t equals = variable.find('=');
-      options.environment.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
     }
     TerminalSession session(options);
     const std::string lineEnd = scenario.Terminal ? "\r" : "\n";
@@ -1018,6 +1013,88 @@ std::vector<FaultScenario> FaultScenarios() {
 
 INSTANTIATE_TEST_SUITE_P(Programs, FaultSweepTest, testing::ValuesIn(FaultScenarios()),
                          [](const testing::TestParamInfo<FaultScenario>& row) {
+                           return testing::PrintToString(row.param);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The system calls of a conversion: one read and one write per chunk of samples, and the
+// console's output (the dot of kestrin and mobrane); no other call, such as a look at what kind
+// of file is read or written, grows with the number of chunks. Counted for a source of a few
+// chunks and for one of many more, piped and on a terminal.
+
+struct ChunkedProgram {
+  const char* Name;
+  const ConverterTexts* Texts;
+  std::function<std::string(const std::string& samples)> Source;
+  std::uint64_t WritesPerChunk;  // the target's, and the console's dot
+};
+
+struct ChunkedCase {
+  ChunkedProgram Program;
+  bool Terminal;
+};
+
+void PrintTo(const ChunkedCase& c, std::ostream* os) {
+  *os << c.Program.Name << (c.Terminal ? "OnATerminal" : "Piped");
+}
+
+class CallsPerChunkTest : public testing::TestWithParam<ChunkedCase> {};
+
+TEST_P(CallsPerChunkTest, EachChunkCostsOneReadAndItsWrites) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
+  constexpr std::uint64_t kFew = 3;
+  constexpr std::uint64_t kMany = 12;
+  faultcalls::Record calls[2]{};
+  for (const std::uint64_t chunks : {kFew, kMany}) {
+    const FaultScenario scenario{{GetParam().Program.Name, GetParam().Program.Texts,
+                                  GetParam().Program.Source(Pattern(chunks * 65535, 3)), ""},
+                                 GetParam().Terminal};
+    const FaultResult result = RunWithFault({&scenario, 'y', ""});
+    ASSERT_EQ(result.Error, "");
+    ASSERT_EQ(result.ExitCode, 0) << result.Output;
+    calls[chunks == kMany ? 1 : 0] = result.Calls;
+  }
+  for (int kind = 0; kind < faultcalls::kKindCount; ++kind) {
+    const std::uint64_t more = kMany - kFew;
+    const std::uint64_t perChunk = kind == faultcalls::kRead    ? 1
+                                   : kind == faultcalls::kWrite ? GetParam().Program.WritesPerChunk
+                                                                : 0;
+    EXPECT_EQ(calls[1].Calls[kind], calls[0].Calls[kind] + more * perChunk)
+        << faultcalls::kKindNames[kind] << " calls for " << kFew << " and " << kMany << " chunks";
+  }
+}
+
+std::vector<ChunkedCase> ChunkedCases() {
+  const ChunkedProgram programs[] = {
+      {"Tulsema", &kTulsema,
+       [](const std::string& samples) {
+         return WavFile({1, 8000, 8}, samples);
+       },
+       1},
+      {"Kestrin", &kKestrin,
+       [](const std::string& samples) {
+         return VocFileHeader() + VocSoundData(131, 0, samples) + kVocTerminator;
+       },
+       2},
+      {"Mobrane", &kMobrane,
+       [](const std::string& samples) {
+         return QobHeaderBytes(0x14, 0, 8000, 1, static_cast<std::uint32_t>(samples.size())) +
+                samples;
+       },
+       2},
+  };
+  std::vector<ChunkedCase> cases;
+  for (const ChunkedProgram& program : programs) {
+    cases.push_back({program, false});
+    cases.push_back({program, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CallsPerChunkTest, testing::ValuesIn(ChunkedCases()),
+                         [](const testing::TestParamInfo<ChunkedCase>& row) {
                            return testing::PrintToString(row.param);
                          });
 
