@@ -989,6 +989,29 @@ TEST_P(FaultSweepTest, NothingIsLostWhicheverCallFails) {
   }
 }
 
+// On a terminal the byte that poll found waiting may be gone when the program reads it (the shell
+// in front took it): at the overwrite question such a read is no key and no end of the input.
+// The question waits on and takes the key that comes next.
+TEST(NothingWaitingTest, AReadThatFindsNothingAtTheQuestionIsNoKey) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
+  const FaultScenario scenario{
+      {"Kestrin", &kKestrin,
+       VocFileHeader() + VocSoundData(131, 0, Pattern(40, 7)) + kVocTerminator, ""},
+      true};
+  const FaultResult clean = RunWithFault({&scenario, 'n', ""});
+  ASSERT_EQ(clean.ExitCode, 0) << clean.Output;
+  // The last read of the run is the one that takes the answer.
+  const std::string fault =
+      "read:" + std::to_string(clean.Calls.Calls[faultcalls::kRead]) + ":eagain";
+  const FaultResult got = RunWithFault({&scenario, 'n', fault});
+  EXPECT_EQ(got.Calls.Failed, 1u);
+  EXPECT_EQ(got.ExitCode, 0) << got.Output;
+  EXPECT_THAT(got.Output, testing::EndsWith(kQuestion + "N\r\n"));
+  EXPECT_TRUE(got.Target == kPrevious);
+}
+
 // Small sources that convert, and what each program makes of them.
 const std::string kFaultSamples = Pattern(40, 7);
 

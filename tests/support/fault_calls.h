@@ -25,8 +25,9 @@ inline constexpr const char* kKindNames[kKindCount] = {
 };
 
 // How the chosen call fails: with EIO; with EINTR; or, for a read or a write of more than one
-// byte, by moving half the bytes (a short count; one of a single byte fails with EINTR instead).
-enum How : std::uint8_t { kEio, kInterrupt, kShortCount };
+// byte, by moving half the bytes (a short count; one of a single byte fails with EINTR instead);
+// or with EAGAIN, as a read that finds nothing waiting after all (another process took it).
+enum How : std::uint8_t { kEio, kInterrupt, kShortCount, kNothingWaiting };
 
 inline constexpr std::size_t kPathRoom = 240;
 

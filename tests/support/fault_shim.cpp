@@ -25,7 +25,7 @@
 //                              and keeps mapped, so that it holds the counts however the
 //                              program ends.
 //   FAULT_SHIM_FAIL=kind:N:how   The Nth call of `kind` (a name of faultcalls::kKindNames) fails:
-//                              how is eio, eintr or short (faultcalls::How). A failed close
+//                              how is eio, eintr, short or eagain (faultcalls::How). A failed close
 //                              releases the descriptor all the same; a failed isatty answers 0.
 //                              With FAULT_SHIM_CALLS, the record says which function failed and
 //                              which file it was on.
@@ -137,9 +137,10 @@ ChosenFault TheChosenFault() {
   }
   fault.Number = std::strtoull(first + 1, nullptr, 10);
   const char* const how = second + 1;
-  fault.How = std::strcmp(how, "eintr") == 0   ? faultcalls::kInterrupt
-              : std::strcmp(how, "short") == 0 ? faultcalls::kShortCount
-                                               : faultcalls::kEio;
+  fault.How = std::strcmp(how, "eintr") == 0    ? faultcalls::kInterrupt
+              : std::strcmp(how, "short") == 0  ? faultcalls::kShortCount
+              : std::strcmp(how, "eagain") == 0 ? faultcalls::kNothingWaiting
+                                                : faultcalls::kEio;
   return fault;
 }
 
@@ -186,7 +187,7 @@ std::optional<faultcalls::How> Counted(faultcalls::Kind kind, const char* call, 
 
 // The result of a call that fails, with errno set.
 int Failed(faultcalls::How how) {
-  errno = how == faultcalls::kEio ? EIO : EINTR;
+  errno = how == faultcalls::kEio ? EIO : how == faultcalls::kNothingWaiting ? EAGAIN : EINTR;
   return -1;
 }
 
