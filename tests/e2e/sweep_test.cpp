@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -1010,6 +1011,59 @@ TEST(NothingWaitingTest, AReadThatFindsNothingAtTheQuestionIsNoKey) {
   EXPECT_EQ(got.ExitCode, 0) << got.Output;
   EXPECT_THAT(got.Output, testing::EndsWith(kQuestion + "N\r\n"));
   EXPECT_TRUE(got.Target == kPrevious);
+}
+
+// True once the process stands stopped.
+bool IsStopped(pid_t pid) {
+  const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+// The same window with a stop in it: the byte is taken while the program stands stopped, and the
+// continue in front comes before the read. The program must be looking again, not blocked in the
+// read, so that it draws the question again at once, without waiting for another key.
+TEST(NothingWaitingTest, AContinueInThatWindowDrawsTheQuestionAgainAtOnce) {
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
+  TempDirectory dir;
+  const std::string source =
+      VocFileHeader() + VocSoundData(131, 0, Pattern(40, 7)) + kVocTerminator;
+  const FaultScenario scenario{{"Kestrin", &kKestrin, source, ""}, true};
+  const FaultResult clean = RunWithFault({&scenario, 'n', ""});
+  ASSERT_EQ(clean.ExitCode, 0) << clean.Output;
+  WriteFileBytes(dir / kSourceName, source);
+  WriteFileBytes(dir / kTargetName, kPrevious);
+  SessionOptions options;
+  options.program = kKestrin.Program;
+  options.workingDirectory = dir.Path().string();
+  options.environment = {
+      {"LD_PRELOAD", FAULT_SHIM_PATH},
+      {"FAULT_SHIM_FAIL",
+       "read:" + std::to_string(clean.Calls.Calls[faultcalls::kRead]) + ":taken"}};
+  TerminalSession session(options);
+  std::size_t seen = 0;
+  for (const std::string& prompt : {kKestrin.SourcePrompt, kKestrin.TargetPrompt}) {
+    ASSERT_TRUE(session.WaitFor(prompt, std::chrono::seconds(10), seen)) << session.Output();
+    seen = session.Output().find(prompt, seen) + prompt.size();
+    session.Type((prompt == kKestrin.SourcePrompt ? kSourceName : kTargetName) + "\r");
+  }
+  ASSERT_TRUE(session.WaitFor(kQuestion, std::chrono::seconds(10), seen)) << session.Output();
+  seen = session.Output().find(kQuestion, seen) + kQuestion.size();
+  session.Type("x");  // taken from under the program's read
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!IsStopped(session.Pid()) && std::chrono::steady_clock::now() < deadline) {
+    session.WaitFor("\x01", std::chrono::milliseconds(10));  // reads the output meanwhile
+  }
+  ASSERT_TRUE(IsStopped(session.Pid()));
+  session.Signal(SIGCONT);
+  EXPECT_TRUE(session.WaitFor("\r\n" + kQuestion, std::chrono::seconds(10), seen))
+      << testing::PrintToString(session.Output());
+  session.Type("n");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_THAT(session.Output(), testing::EndsWith(kQuestion + "N\r\n"));
+  EXPECT_EQ(ReadFileBytes(dir / kTargetName), kPrevious);
 }
 
 // Small sources that convert, and what each program makes of them.

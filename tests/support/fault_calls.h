@@ -26,8 +26,10 @@ inline constexpr const char* kKindNames[kKindCount] = {
 
 // How the chosen call fails: with EIO; with EINTR; or, for a read or a write of more than one
 // byte, by moving half the bytes (a short count; one of a single byte fails with EINTR instead);
-// or with EAGAIN, as a read that finds nothing waiting after all (another process took it).
-enum How : std::uint8_t { kEio, kInterrupt, kShortCount, kNothingWaiting };
+// or with EAGAIN, as a read that finds nothing waiting after all (another process took it); or,
+// for a read, by taking away what waits, as another reader would, stopping the process
+// (SIGSTOP), and reading once it is continued, as the file's mode has it (blocking or not).
+enum How : std::uint8_t { kEio, kInterrupt, kShortCount, kNothingWaiting, kTakenWhileStopped };
 
 inline constexpr std::size_t kPathRoom = 240;
 

@@ -25,10 +25,10 @@
 //                              and keeps mapped, so that it holds the counts however the
 //                              program ends.
 //   FAULT_SHIM_FAIL=kind:N:how   The Nth call of `kind` (a name of faultcalls::kKindNames) fails:
-//                              how is eio, eintr, short or eagain (faultcalls::How). A failed close
-//                              releases the descriptor all the same; a failed isatty answers 0.
-//                              With FAULT_SHIM_CALLS, the record says which function failed and
-//                              which file it was on.
+//                              how is eio, eintr, short, eagain or taken (faultcalls::How). A
+//                              failed close releases the descriptor all the same; a failed isatty
+//                              answers 0. With FAULT_SHIM_CALLS, the record says which function
+//                              failed and which file it was on.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -140,6 +140,7 @@ ChosenFault TheChosenFault() {
   fault.How = std::strcmp(how, "eintr") == 0    ? faultcalls::kInterrupt
               : std::strcmp(how, "short") == 0  ? faultcalls::kShortCount
               : std::strcmp(how, "eagain") == 0 ? faultcalls::kNothingWaiting
+              : std::strcmp(how, "taken") == 0  ? faultcalls::kTakenWhileStopped
                                                 : faultcalls::kEio;
   return fault;
 }
@@ -191,11 +192,29 @@ int Failed(faultcalls::How how) {
   return -1;
 }
 
-// A read or a write that meets `how`: fails, or moves half of what it was asked to.
+// Reads away what waits in `fd` without waiting for more, as another reader of it would.
+template <typename Call>
+void TakeWhatWaits(Call call, int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0) {
+    char sink[256];
+    while (call(fd, sink, sizeof sink) > 0) {
+    }
+    ::fcntl(fd, F_SETFL, flags);
+  }
+}
+
+// A read or a write that meets `how`: fails, or moves half of what it was asked to, or (a read)
+// finds what waited taken.
 template <typename Call, typename Buffer>
 ssize_t Transfer(const std::optional<faultcalls::How>& how, Call call, int fd, Buffer buffer,
                  std::size_t count) {
   if (!how) {
+    return call(fd, buffer, count);
+  }
+  if (*how == faultcalls::kTakenWhileStopped) {
+    TakeWhatWaits(call, fd);
+    ::kill(::getpid(), SIGSTOP);
     return call(fd, buffer, count);
   }
   if (*how == faultcalls::kShortCount && count > 1) {
