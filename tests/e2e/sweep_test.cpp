@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "converter_session.h"
@@ -845,6 +847,13 @@ void WaitUntilAsked(TerminalSession& session, const std::string& prompt) {
   }
 }
 
+// ASAN_OPTIONS as the test got them, and leave for the shim to come before the sanitizer's
+// runtime in a sanitizer build (the setting is read by that runtime alone).
+std::pair<std::string, std::string> SanitizerOptionsWithShim() {
+  const char* const given = std::getenv("ASAN_OPTIONS");
+  return {"ASAN_OPTIONS", std::string(given != nullptr ? given : "") + ":verify_asan_link_order=0"};
+}
+
 bool SameSettings(const termios& now, const termios& before) {
   return now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag &&
          now.c_oflag == before.c_oflag && now.c_cc[VMIN] == before.c_cc[VMIN] &&
@@ -875,7 +884,9 @@ FaultResult RunWithFault(const FaultRun& run) {
     options.program = texts.Program;
     options.workingDirectory = folder.string();
     options.controllingTerminal = scenario.Terminal;
-    options.environment = {{"LD_PRELOAD", FAULT_SHIM_PATH}, {"FAULT_SHIM_CALLS", dir / "calls"}};
+    options.environment = {{"LD_PRELOAD", FAULT_SHIM_PATH},
+                           {"FAULT_SHIM_CALLS", dir / "calls"},
+                           SanitizerOptionsWithShim()};
     if (!run.Fault.empty()) {
       options.environment.emplace_back("FAULT_SHIM_FAIL", run.Fault);
     }
@@ -1040,6 +1051,7 @@ TEST(NothingWaitingTest, AContinueInThatWindowDrawsTheQuestionAgainAtOnce) {
   options.workingDirectory = dir.Path().string();
   options.environment = {
       {"LD_PRELOAD", FAULT_SHIM_PATH},
+      SanitizerOptionsWithShim(),
       {"FAULT_SHIM_FAIL",
        "read:" + std::to_string(clean.Calls.Calls[faultcalls::kRead]) + ":taken"}};
   TerminalSession session(options);
