@@ -382,7 +382,6 @@ extern "C" int tcsetattr(int fd, int when, const termios* settings) {
 // The other calls that FAULT_SHIM_CALLS counts and FAULT_SHIM_FAIL can fail: passed through
 // unless theirs is the chosen call.
 
-// The variants of open that the C library's headers may call in the program's stead.
 extern "C" int open(const char* name, int flags, ...) {
   static const auto realOpen = Real<int (*)(const char*, int, ...)>("open");
   va_list arguments;
@@ -395,6 +394,8 @@ extern "C" int open(const char* name, int flags, ...) {
   return realOpen(name, flags, mode);
 }
 
+// glibc's own: its headers may call these for open; another C library has none of them.
+#ifdef __GLIBC__
 extern "C" int open64(const char* name, int flags, ...) {
   static const auto realOpen = Real<int (*)(const char*, int, ...)>("open64");
   va_list arguments;
@@ -423,6 +424,7 @@ extern "C" int __open64_2(const char* name, int flags) {
   }
   return realOpen(name, flags);
 }
+#endif
 
 extern "C" int openat(int folder, const char* name, int flags, ...) {
   static const auto realOpen = Real<int (*)(int, const char*, int, ...)>("openat");
