@@ -172,6 +172,20 @@ int ConsoleByte(int timeoutMs) {
   }
 }
 
+// One byte of the input. A read that finds nothing is the end of a file; a pipe whose writer
+// has gone says so with ERROR_BROKEN_PIPE. Any other failure is no end but a failed read, which
+// ends the console's input for good, whatever line was being read.
+int ReadInputByte() {
+  unsigned char byte = 0;
+  DWORD got = 0;
+  if (::ReadFile(input, &byte, 1, &got, nullptr)) {
+    return got == 1 ? byte : kHostEndOfInput;
+  }
+  const DWORD error = ::GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? kHostEndOfInput
+                                                                 : kHostReadFailed;
+}
+
 // A pipe gives no signal when data arrives; it is looked at every few milliseconds until the
 // timeout, and a break wakes the wait as on a console.
 int PipeByte(int timeoutMs) {
@@ -192,22 +206,12 @@ int PipeByte(int timeoutMs) {
       return kHostWoken;
     }
   }
-  unsigned char byte = 0;
-  DWORD got = 0;
-  if (::ReadFile(input, &byte, 1, &got, nullptr) && got == 1) {
-    return byte;
-  }
-  return kHostEndOfInput;
+  return ReadInputByte();
 }
 
 // A file, or anything else that cannot wait: each byte is there or the input has ended.
 int FileByte() {
-  unsigned char byte = 0;
-  DWORD got = 0;
-  if (::ReadFile(input, &byte, 1, &got, nullptr) && got == 1) {
-    return byte;
-  }
-  return kHostEndOfInput;
+  return ReadInputByte();
 }
 
 void WriteBytes(std::string_view bytes) {
