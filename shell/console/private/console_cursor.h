@@ -34,12 +34,16 @@ struct ConsoleEvent {
     kContinued,
     // The terminal's size changed: it may have wrapped what it shows anew (GetKey ignores it).
     kResized,
+    // A paste the terminal marked, its bytes in Pasted as they came (GetKey drops it whole: a
+    // paste is no answer).
+    kPaste,
   };
   Kind EventKind = Kind::kKey;
   std::uint8_t Code = 0;  // a key's code, as GetKey returns it
+  std::string Pasted;
 };
 
-// As GetKey, but a continue or a resize is handed to the caller.
+// As GetKey, but a continue, a resize or a paste is handed to the caller.
 ConsoleEvent NextConsoleEvent();
 
 // The screen's width in columns, where the console's output wraps (kNoRightEdge without a
