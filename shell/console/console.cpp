@@ -200,6 +200,18 @@ int ConsoleWidth() {
   return ScreenWidth();
 }
 
+int ConsoleRows() {
+  return device->Rows();
+}
+
+TabCompletion ConsoleNameCompletion() {
+  return device->NameCompletion();
+}
+
+std::optional<std::vector<FolderEntry>> ConsoleListFolder(const std::string& folder) {
+  return device->ListFolder(folder);
+}
+
 KillCharacters ConsoleKillCharacters() {
   return device->LineKillCharacters();
 }

@@ -3,38 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+#include "line_buffer.h"
 #include "text_width.h"
 #include "upper_ascii.h"
 
 namespace {
 
-bool IsSeparator(char c, CompletionStyle style) {
-  return c == '/' || (style == CompletionStyle::kCycling && c == '\\');
-}
-
-// The characters of `text` as line input gathers them (CharacterCount).
-std::vector<std::string_view> CharactersOf(std::string_view text) {
-  std::vector<std::string_view> characters;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t length = 1;
-    const auto wanted =
-        static_cast<std::size_t>(Utf8SequenceLength(static_cast<unsigned char>(text[at])));
-    while (length < wanted && at + length < text.size() &&
-           IsUtf8Continuation(static_cast<unsigned char>(text[at + length]))) {
-      ++length;
-    }
-    if (length < wanted) {
-      length = 1;  // an unfinished sequence: each byte a character of its own
-    }
-    characters.push_back(text.substr(at, length));
-    at += length;
-  }
-  return characters;
+bool IsSeparator(char c, TabCompletion style) {
+  return c == '/' || (style == TabCompletion::kCycling && c == '\\');
 }
 
 bool Fits(std::string_view text, LineRoom room) {
-  return text.size() <= room.Bytes && CharacterCount(text) <= room.Characters;
+  return text.size() <= room.Bytes && SplitCharacters(text).size() <= room.Characters;
 }
 
 // The folder of the path and its last part, split at `partStart`.
@@ -73,17 +53,17 @@ bool StartsWithIgnoringCase(std::string_view name, std::string_view part) {
 
 // The longest start that all of `names` share, cut back to where a character ends in each of
 // them: a UTF-8 sequence is never split.
-std::string CommonStart(const std::vector<NameEntry>& names) {
+std::string CommonStart(const std::vector<FolderEntry>& names) {
   std::string_view common = names.front().Name;
-  for (const NameEntry& entry : names) {
+  for (const FolderEntry& entry : names) {
     const auto differ =
         std::mismatch(common.begin(), common.end(), entry.Name.begin(), entry.Name.end());
     common = common.substr(0, static_cast<std::size_t>(differ.first - common.begin()));
   }
   std::size_t cut = common.size();
-  for (const NameEntry& entry : names) {
+  for (const FolderEntry& entry : names) {
     std::size_t whole = 0;
-    for (const std::string_view character : CharactersOf(entry.Name)) {
+    for (const std::string& character : SplitCharacters(entry.Name)) {
       if (whole + character.size() > cut) {
         break;
       }
@@ -96,7 +76,7 @@ std::string CommonStart(const std::vector<NameEntry>& names) {
 
 int ShownColumns(std::string_view name) {
   int columns = 0;
-  for (const std::string_view character : CharactersOf(name)) {
+  for (const std::string& character : SplitCharacters(name)) {
     columns += ColumnsOf(Shown(character));
   }
   return columns;
@@ -104,7 +84,7 @@ int ShownColumns(std::string_view name) {
 
 std::string ShownText(std::string_view name) {
   std::string shown;
-  for (const std::string_view character : CharactersOf(name)) {
+  for (const std::string& character : SplitCharacters(name)) {
     shown += Shown(character);
   }
   return shown;
@@ -143,33 +123,29 @@ Layout LayOut(const std::vector<int>& columnsOf, std::size_t count, int width) {
 
 }  // namespace
 
-std::size_t CharacterCount(std::string_view text) {
-  return CharactersOf(text).size();
-}
-
-std::size_t LastPartStart(std::string_view before, CompletionStyle style) {
+std::size_t LastPartStart(std::string_view before, TabCompletion style) {
   for (std::size_t at = before.size(); at > 0; --at) {
     if (IsSeparator(before[at - 1], style)) {
       return at;
     }
   }
   // A drive alone ("C:name") on the Windows console: the part starts after the colon.
-  if (style == CompletionStyle::kCycling && before.size() >= 2 && before[1] == ':') {
+  if (style == TabCompletion::kCycling && before.size() >= 2 && before[1] == ':') {
     return 2;
   }
   return 0;
 }
 
 ShellCompletion CompleteAsShell(std::string_view before, LineRoom room, const FolderLister& list) {
-  const SplitPath path = Split(before, LastPartStart(before, CompletionStyle::kShell));
-  const std::optional<std::vector<NameEntry>> entries = list(path.Folder);
+  const SplitPath path = Split(before, LastPartStart(before, TabCompletion::kShell));
+  const std::optional<std::vector<FolderEntry>> entries = list(path.Folder);
   ShellCompletion completion;
   completion.Bell = true;
   if (!entries) {
     return completion;
   }
-  std::vector<NameEntry> candidates;
-  for (const NameEntry& entry : *entries) {
+  std::vector<FolderEntry> candidates;
+  for (const FolderEntry& entry : *entries) {
     if (MayOffer(entry.Name, path.Part) && StartsWith(entry.Name, path.Part)) {
       candidates.push_back(entry);
     }
@@ -183,8 +159,8 @@ ShellCompletion CompleteAsShell(std::string_view before, LineRoom room, const Fo
   }
   if (candidates.size() > 1 && insert.empty()) {
     std::sort(candidates.begin(), candidates.end(),
-              [](const NameEntry& a, const NameEntry& b) { return a.Name < b.Name; });
-    for (const NameEntry& candidate : candidates) {
+              [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
+    for (const FolderEntry& candidate : candidates) {
       completion.Candidates.push_back(candidate.IsFolder ? candidate.Name + '/' : candidate.Name);
     }
     return completion;
@@ -235,14 +211,15 @@ bool CompletionCycle::Start(std::string_view before, LineRoom room, const Folder
   started_ = false;
   next_ = 0;
   candidates_.clear();
-  partStart_ = LastPartStart(before, CompletionStyle::kCycling);
+  partStart_ = LastPartStart(before, TabCompletion::kCycling);
   const SplitPath path = Split(before, partStart_);
-  const std::optional<std::vector<NameEntry>> entries = list(path.Folder);
+  const std::optional<std::vector<FolderEntry>> entries = list(path.Folder);
   if (!entries) {
     return false;
   }
-  const LineRoom free{room.Characters + CharacterCount(path.Part), room.Bytes + path.Part.size()};
-  for (const NameEntry& entry : *entries) {
+  const LineRoom free{room.Characters + SplitCharacters(path.Part).size(),
+                      room.Bytes + path.Part.size()};
+  for (const FolderEntry& entry : *entries) {
     if (MayOffer(entry.Name, path.Part) && StartsWithIgnoringCase(entry.Name, path.Part) &&
         Fits(entry.Name, free)) {
       candidates_.push_back(entry.Name);

@@ -14,7 +14,7 @@
 namespace {
 
 // Folders by name ("" the current one); any other folder cannot be listed.
-const std::map<std::string, std::vector<NameEntry>> kFolders = {
+const std::map<std::string, std::vector<FolderEntry>> kFolders = {
     {"",
      {{"music", true},
       {"notes.txt", false},
@@ -34,7 +34,7 @@ const std::map<std::string, std::vector<NameEntry>> kFolders = {
     {"music\\", {{"take1.voc", false}}},
 };
 
-std::optional<std::vector<NameEntry>> FakeListing(const std::string& folder) {
+std::optional<std::vector<FolderEntry>> FakeListing(const std::string& folder) {
   const auto found = kFolders.find(folder);
   if (found == kFolders.end()) {
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "screen_cursor.h"
@@ -57,6 +58,14 @@ KillCharacters ConsoleKillCharacters();
 // Right after an Enter: takes its rest when it came as CR LF or CR NUL and that is already
 // waiting, so that a run that ends there leaves nothing of it for the shell.
 void TakeRestOfEnter();
+
+// The screen's height in rows (ConsoleDevice::Rows).
+int ConsoleRows();
+
+// How Tab completes a name at this console, and the folder listing it asks
+// (ConsoleDevice::NameCompletion, ListFolder).
+TabCompletion ConsoleNameCompletion();
+std::optional<std::vector<FolderEntry>> ConsoleListFolder(const std::string& folder);
 
 // True when the console's input are a keyboard's keys (console.h).
 bool ConsoleInputIsKeyboard();

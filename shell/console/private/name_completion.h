@@ -7,7 +7,7 @@
 // candidates are the folder's entries that start with the last part: a name that starts with "."
 // only when the part does, "." and ".." never.
 //
-// Two styles, one for each kind of console (CompletionStyle):
+// Two styles, one for each kind of console (TabCompletion, console.h):
 // - the shell's: the rest of the one candidate, a folder followed by `/`; of several, their
 //   longest common start; when that adds nothing, the bell, and the candidates for a list under
 //   the line (CandidateListRows), should Tab come again;
@@ -22,20 +22,11 @@
 #include <string_view>
 #include <vector>
 
-enum class CompletionStyle {
-  kShell,    // insert what all candidates share, the bell, a list at a second Tab
-  kCycling,  // each Tab the next candidate in place of the last part, Shift+Tab the one before
-};
-
-// One entry of a folder.
-struct NameEntry {
-  std::string Name;
-  bool IsFolder = false;
-};
+#include "console.h"
 
 // The entries of `folder` (empty: the current folder), in any order; nothing when it cannot be
 // listed.
-using FolderLister = std::function<std::optional<std::vector<NameEntry>>(const std::string&)>;
+using FolderLister = std::function<std::optional<std::vector<FolderEntry>>(const std::string&)>;
 
 // What a line can still take: characters (a UTF-8 sequence counts as one) and bytes.
 struct LineRoom {
@@ -43,13 +34,9 @@ struct LineRoom {
   std::size_t Bytes = 0;
 };
 
-// The number of characters in `text`, as line input counts them: a whole UTF-8 sequence is one,
-// any other byte one of its own.
-std::size_t CharacterCount(std::string_view text);
-
 // Where the last part of the path `before` begins: the byte after its last separator, 0 when it
 // has none.
-std::size_t LastPartStart(std::string_view before, CompletionStyle style);
+std::size_t LastPartStart(std::string_view before, TabCompletion style);
 
 // The shell's Tab. `Insert` goes in at the cursor; `Bell` rings when nothing can be inserted: no
 // candidate, a folder that cannot be listed, a completion that does not fit in `room`, or several
