@@ -201,7 +201,10 @@ std::vector<std::string> CandidateListRows(const std::vector<std::string>& candi
     rows.push_back(std::move(text));
   }
   if (count < candidates.size()) {
-    rows.push_back("(" + std::to_string(candidates.size() - count) + " more)");
+    std::string more = "(";
+    more += std::to_string(candidates.size() - count);
+    more += " more)";
+    rows.push_back(std::move(more));
   }
   return rows;
 }
