@@ -8,7 +8,8 @@
 
 namespace {
 
-// The rows a list leaves free: the line below it, and the prompt's line above.
+// The rows of the screen a list leaves to the rest: the line above it, the line drawn again below
+// it and one more, so that the line above stays in sight.
 constexpr int kRowsBesideTheList = 3;
 
 }  // namespace
