@@ -98,9 +98,9 @@ struct Layout {
 
 constexpr int kColumnGap = 2;
 
-// The layout with the most columns whose rows fit in `width`, one column if none does.
+// The layout with the most columns whose rows fit in `width`, one column if none does; no rows
+// for no names.
 Layout LayOut(const std::vector<int>& columnsOf, std::size_t count, int width) {
-  Layout best{count, {}};
   for (std::size_t columns = count; columns >= 1; --columns) {
     const std::size_t rows = (count + columns - 1) / columns;
     if ((count + rows - 1) / rows != columns) {
@@ -118,7 +118,7 @@ Layout LayOut(const std::vector<int>& columnsOf, std::size_t count, int width) {
       return {rows, widths};
     }
   }
-  return best;
+  return {};
 }
 
 }  // namespace
