@@ -217,6 +217,9 @@ KEY_FILES = {
                          flags=SIGNALS),
     "resized": keys(b"a" * 40 + CSI + b"D" * 5 + b"\xff\x04" + b"\x7f" + CSI + b"\xff\x04A" + b"\r",
                     flags=SIGNALS),
+    "tab-and-paste": keys(b"no\t\t" + CSI + b"Z" + b"a" + CSI + b"200~b\r\n" + ESC + CSI + b"201~" +
+                          b"c\r" + CSI + b"200~'x y' " + CSI + b"201~\r" + CSI + b"200~y\r" +
+                          CSI + b"201~n", flags=QUESTION),
     "typed-ahead": keys(b"wrong" + ESC + b"in" + ESC + CSI + b"A" + ESC + b"\xc3\xa9" + SS3 + b"P" +
                         b"\r" + ESC, flags=TYPED_AHEAD),
 }

@@ -152,7 +152,7 @@ ConsoleEvent NextConsoleEvent() {
     const std::uint8_t code = pendingKeyCode;
     pendingKeyCode = 0;
     CheckBreak();
-    return ConsoleEvent{ConsoleEvent::Kind::kKey, code};
+    return ConsoleEvent{ConsoleEvent::Kind::kKey, code, {}};
   }
   for (;;) {
     const Key key = decoder->Next();
@@ -164,17 +164,20 @@ ConsoleEvent NextConsoleEvent() {
         continue;  // a wake-up with no break behind it
       case Key::Kind::kContinued:
         CheckBreak();
-        return ConsoleEvent{ConsoleEvent::Kind::kContinued, 0};
+        return ConsoleEvent{ConsoleEvent::Kind::kContinued, 0, {}};
       case Key::Kind::kResized:
         CheckBreak();
-        return ConsoleEvent{ConsoleEvent::Kind::kResized, 0};
+        return ConsoleEvent{ConsoleEvent::Kind::kResized, 0, {}};
+      case Key::Kind::kPaste:
+        CheckBreak();
+        return ConsoleEvent{ConsoleEvent::Kind::kPaste, 0, decoder->TakePasted()};
       case Key::Kind::kExtended:
         pendingKeyCode = key.Code;
         CheckBreak();
-        return ConsoleEvent{ConsoleEvent::Kind::kKey, 0};
+        return ConsoleEvent{ConsoleEvent::Kind::kKey, 0, {}};
       case Key::Kind::kCharacter:
         CheckBreak();
-        return ConsoleEvent{ConsoleEvent::Kind::kKey, key.Code};
+        return ConsoleEvent{ConsoleEvent::Kind::kKey, key.Code, {}};
     }
   }
 }
@@ -189,11 +192,24 @@ std::uint8_t GetKey() {
       const std::string line = currentLine;
       Output("\r\n" + line);
     }
+    // A paste is no answer: dropped whole, the wait goes on.
   }
 }
 
 int ConsoleWidth() {
   return ScreenWidth();
+}
+
+int ConsoleRows() {
+  return device->Rows();
+}
+
+TabCompletion ConsoleNameCompletion() {
+  return device->NameCompletion();
+}
+
+std::optional<std::vector<FolderEntry>> ConsoleListFolder(const std::string& folder) {
+  return device->ListFolder(folder);
 }
 
 KillCharacters ConsoleKillCharacters() {

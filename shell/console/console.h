@@ -25,8 +25,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_source.h"
 #include "upper_ascii.h"  // UpperAscii, for the console's callers
@@ -39,6 +41,17 @@ struct KillCharacters {
   int WordErase = 0x17;  // Ctrl-W
 };
 
+// How Tab completes a file name at a name prompt (name_completion.h): as Unix shells do (what the
+// candidates share, the bell, a list of them), or as the Windows console does (the candidates
+// one after another in place of the name's last part).
+enum class TabCompletion { kShell, kCycling };
+
+// One entry of a folder, for Tab.
+struct FolderEntry {
+  std::string Name;
+  bool IsFolder = false;  // a link to a folder is one
+};
+
 // What the console reads from and writes to: the terminal, or standard input and output.
 class ConsoleDevice : public ByteSource {
  public:
@@ -46,8 +59,10 @@ class ConsoleDevice : public ByteSource {
   virtual void DiscardInput() = 0;
   // A real terminal: the screen can be cleared, and Enter is CR alone.
   virtual bool IsTerminal() const = 0;
-  // A terminal's width in columns; 80 when it does not tell.
+  // A terminal's width in columns; 80 when it does not tell. Its height in rows; 25 when it
+  // does not tell.
   virtual int Columns() const { return kDefaultColumns; }
+  virtual int Rows() const { return kDefaultRows; }
   // True when what comes in are a keyboard's keys, also where the device is no terminal.
   virtual bool InputIsKeyboard() const { return IsTerminal(); }
   // True once a read of the input, or the wait for one, has failed: the input has ended for good,
@@ -59,8 +74,16 @@ class ConsoleDevice : public ByteSource {
   virtual void WriteOutHeld() {}
   // The kill characters as the user has them; Ctrl-U and Ctrl-W unless the device tells others.
   virtual KillCharacters LineKillCharacters() const { return {}; }
+  // How Tab completes a name; the shell's way unless the device tells otherwise.
+  virtual TabCompletion NameCompletion() const { return TabCompletion::kShell; }
+  // The entries of `folder` (empty: the current folder), for Tab; nothing when it cannot be
+  // listed, and nothing from a device that lists no folders.
+  virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::string& /*folder*/) const {
+    return std::nullopt;
+  }
 
   static constexpr int kDefaultColumns = 80;
+  static constexpr int kDefaultRows = 25;
 };
 
 // Binds the console to `device` (start-up does this with the terminal, terminal_device.h; tests

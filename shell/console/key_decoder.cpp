@@ -1,6 +1,7 @@
 #include "key_decoder.h"
 
 #include <string_view>
+#include <utility>
 
 #include "control_sequence.h"
 #include "text_width.h"
@@ -14,6 +15,10 @@ Key Character(std::uint8_t code) {
 Key Extended(std::uint8_t scan) {
   return Key{Key::Kind::kExtended, scan};
 }
+
+// The parameter of CSI n ~ that opens a paste, and the sequence that ends it.
+constexpr std::string_view kPasteStart = "200";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 bool IsParameterByte(int byte) {
   return byte >= 0x30 && byte <= 0x3F;
@@ -315,6 +320,9 @@ std::optional<Key> KeyDecoder::DecodeControlSequence() {
   if (intermediate) {
     return std::nullopt;  // no key sends intermediate bytes
   }
+  if (byte == '~' && parameters == kPasteStart) {
+    return ReadPaste();
+  }
   if (byte == '~') {
     return KeyForTildeCode(FirstParameter(parameters));
   }
@@ -336,4 +344,47 @@ std::optional<Key> KeyDecoder::DecodeSingleShift() {
     return Abandon(byte);
   }
   return KeyForFinalLetter(byte);
+}
+
+// The bytes up to the paste's end mark, taken as they come. A break or the end of the input ends
+// the paste unfinished: it is dropped, and the break or the end acted on. A continue meanwhile is
+// handed on after the paste.
+Key KeyDecoder::ReadPaste() {
+  lastWasCarriageReturn_ = false;
+  pasted_.clear();
+  std::string tail;  // the last bytes taken, where the end mark is looked for
+  bool continued = false;
+  for (;;) {
+    const int byte = Take(kWaitForever);
+    if (byte == kBreakSignal || byte == kEndOfInput) {
+      pasted_.clear();
+      return Key{byte == kBreakSignal ? Key::Kind::kBreak : Key::Kind::kEnd, 0};
+    }
+    if (byte == kContinuedSignal) {
+      continued = true;
+      continue;
+    }
+    if (byte < 0) {
+      continue;
+    }
+    tail.push_back(static_cast<char>(byte));
+    if (tail.size() > kPasteEnd.size()) {
+      const char first = tail.front();
+      tail.erase(0, 1);
+      if (pasted_.size() < kPasteKeptAtMost) {
+        pasted_.push_back(first);
+      }
+    }
+    if (tail == kPasteEnd) {
+      break;
+    }
+  }
+  if (continued) {
+    PushBack(kContinuedSignal);
+  }
+  return Key{Key::Kind::kPaste, 0};
+}
+
+std::string KeyDecoder::TakePasted() {
+  return std::exchange(pasted_, {});
 }

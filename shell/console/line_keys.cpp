@@ -5,12 +5,15 @@
 #include "console.h"
 #include "console_cursor.h"
 #include "key_decoder.h"
+#include "line_completion.h"
+#include "pasted_name.h"
 
 namespace {
 
 constexpr std::uint8_t kCtrlA = 0x01;
 constexpr std::uint8_t kCtrlE = 0x05;
 constexpr std::uint8_t kCtrlK = 0x0B;
+constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kScanAltB = kScanAltZ + 4;  // Z X C V B
 constexpr std::uint8_t kScanAltF = kScanAltA + 3;  // A S D F
 
@@ -22,11 +25,17 @@ class LineKeys {
         prompt_(prompt),
         recalled_(recalled),
         kill_(ConsoleKillCharacters()),
-        width_(ConsoleWidth()) {}
+        width_(ConsoleWidth()),
+        completion_(editor, prompt, ConsoleNameCompletion(), ConsoleListFolder) {}
 
   std::string Run() {
     for (;;) {
       const ConsoleEvent event = NextConsoleEvent();
+      if (event.EventKind == ConsoleEvent::Kind::kPaste) {
+        completion_.EndRun();
+        Paste(event.Pasted);
+        continue;
+      }
       if (event.EventKind == ConsoleEvent::Kind::kContinued) {
         width_ = ConsoleWidth();  // drawn again for the width the terminal has now
         editor_.ShowAgain(prompt_);
@@ -44,7 +53,15 @@ class LineKeys {
         continue;
       }
       if (event.Code == 0 && ScanCodePending()) {
-        ExtendedKey(GetKey());
+        const std::uint8_t scan = GetKey();
+        if (scan == kScanShiftTab) {
+          completion_.Complete(true);
+          continue;
+        }
+        completion_.EndRun();
+        ExtendedKey(scan);
+      } else if (event.Code == kTab) {
+        completion_.Complete(false);
       } else if (event.Code == kKeyEnter) {
         editor_.FlushPartial();
         editor_.MoveToEnd();
@@ -52,6 +69,7 @@ class LineKeys {
         WriteLineEnd();
         return editor_.Text();
       } else {
+        completion_.EndRun();
         Character(event.Code);
       }
     }
@@ -69,7 +87,7 @@ class LineKeys {
       return;
     }
     if (!IsEditingCharacter(code)) {
-      return;  // Tab (completion plugs in here) and every other control code change nothing
+      return;  // every other control code changes nothing
     }
     if (code == kKeyEscape) {
       editor_.DropPartial();  // nothing of a character begun comes back
@@ -156,6 +174,15 @@ class LineKeys {
     editor_.Show();
   }
 
+  // A paste goes in at the cursor as if typed, without its control codes: a line end in it is
+  // no Enter. A dropped file's name is taken out of its quoting.
+  void Paste(std::string_view pasted) {
+    for (const char byte : PastedText(pasted)) {
+      editor_.Feed(static_cast<std::uint8_t>(byte));
+    }
+    editor_.FlushPartial();
+  }
+
   // Up: the recalled text in the line, the cursor at its end; the line as it was is kept for
   // Down.
   void Recall() {
@@ -186,6 +213,7 @@ class LineKeys {
   KillCharacters kill_;
   int width_;  // the screen's width the line is drawn for
   std::optional<LineBuffer> beforeRecall_;
+  LineCompletion completion_;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console.h"
 #include "error_numbers.h"
@@ -91,9 +93,32 @@ class TerminalDevice final : public ConsoleDevice {
 
   bool InputIsKeyboard() const override { return keyboard_; }
 
+  TabCompletion NameCompletion() const override {
+    return HostConsoleTabCompletion() == HostTabCompletion::kCycling ? TabCompletion::kCycling
+                                                                     : TabCompletion::kShell;
+  }
+
+  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) const override {
+    std::optional<std::vector<HostFolderEntry>> listed = HostListFolder(folder);
+    if (!listed) {
+      return std::nullopt;
+    }
+    std::vector<FolderEntry> entries;
+    entries.reserve(listed->size());
+    for (HostFolderEntry& entry : *listed) {
+      entries.push_back({std::move(entry.Name), entry.IsFolder});
+    }
+    return entries;
+  }
+
   KillCharacters LineKillCharacters() const override {
     const HostKillCharacters characters = HostConsoleKillCharacters();
     return KillCharacters{characters.LineKill, characters.WordErase};
+  }
+
+  int Rows() const override {
+    const int rows = HostConsoleRows();
+    return rows > 0 ? rows : kDefaultRows;
   }
 
   // Asked again at the first output after each read of the input (a resize or a continue among

@@ -51,6 +51,9 @@ void HostDiscardConsoleInput();
 // The screen's width in columns; 0 when the host does not tell.
 int HostConsoleColumns();
 
+// The screen's height in rows (a Windows console: its window's); 0 when the host does not tell.
+int HostConsoleRows();
+
 // The characters that erase a typed line from its start to the cursor and the word before the
 // cursor: the terminal's kill and word-erase characters as the user had them when raw mode began
 // (stty kill, stty werase), Ctrl-U and Ctrl-W on a Windows console. -1 for one the user disabled,
@@ -60,6 +63,12 @@ struct HostKillCharacters {
   int WordErase = -1;
 };
 HostKillCharacters HostConsoleKillCharacters();
+
+// How Tab completes a file name at the console's prompts, as the host's own command lines do:
+// Unix shells' way (kShell) on POSIX, the Windows console's (kCycling: each Tab the next
+// candidate in place of the name's last part) on Windows.
+enum class HostTabCompletion { kShell, kCycling };
+HostTabCompletion HostConsoleTabCompletion();
 
 // True when the console's input is a terminal's keyboard, also where the console is not a
 // terminal (the process has no controlling one): what comes from it are keys.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A file the host holds open for the program. Wide enough for any host's handle.
 using HostFile = std::intptr_t;
@@ -133,3 +134,16 @@ struct HostLook {
   std::optional<HostFileIdentity> Identity;
 };
 HostLook HostLookAt(const std::string& name);
+
+// One entry of a folder: its name, byte for byte as the host gives it, and whether it leads to a
+// folder (a link to a folder is one).
+struct HostFolderEntry {
+  std::string Name;
+  bool IsFolder = false;
+};
+
+// The entries of the folder `name` (the current folder for an empty name), "." and ".." left
+// out, in no particular order. Nothing when the folder cannot be listed (LastHostError says
+// why). A listing asks the host once per entry at most, and only for those whose kind it does not
+// tell along with the name (a link, a file system that gives no kinds).
+std::optional<std::vector<HostFolderEntry>> HostListFolder(const std::string& name);

@@ -106,6 +106,10 @@ class ConverterTest : public testing::Test {
     EXPECT_EQ(now.c_oflag, before.c_oflag);
     EXPECT_EQ(now.c_cc[VQUIT], before.c_cc[VQUIT]);
     EXPECT_EQ(now.c_cc[VSUSP], before.c_cc[VSUSP]);
+    // Bracketed paste, on with raw mode, is off again: requests to turn it on (again after a stop
+    // the program could not answer, SIGSTOP) were each time followed by one to turn it off.
+    EXPECT_FALSE(session.PastesMarked());
+    EXPECT_THAT(session.PasteModeRequests(), testing::MatchesRegex("(h+l)*"));
   }
 
   std::string Dialogue(const std::string& source, const std::string& target) const {

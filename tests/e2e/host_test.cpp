@@ -520,6 +520,8 @@ TEST_P(KestrinStopTest, RestoresTheTerminalWhileStoppedAndRawModeOnContinue) {
   ExpectTerminalRestored(session);
   session.Type("\n");  // fg continues the job
   ExpectRawAgainAndTheDialogueGoesOn(session);
+  // Bracketed paste off for the stop, on again with raw mode after fg.
+  EXPECT_EQ(session.PasteModeRequests(), "hlhl");
 }
 
 // Continued in the background (bg), the program leaves the terminal to the shell in the

@@ -254,7 +254,7 @@ TEST_F(TulsemaTest, LineEditingReachesTheFileSystemAsTyped) {
   const Outcome outcome = Converse({{kSourcePrompt, "wrong"},
                                     {"wrong", "\x1b"},
                                     {"\b\b\b\b\b     \b\b\b\b\b", "\xc3\xa4nderung.wavx\x7f"},
-                                    {"x\b \b", "\x1b[D\x1bOP\t\r"},
+                                    {"x\b \b", "\x1b[D\x1bOP\r"},
                                     {kTargetPrompt, "out.qob\r"}});
   EXPECT_EQ(outcome.ExitCode, 0);
   EXPECT_TRUE(Exists("out.qob"));

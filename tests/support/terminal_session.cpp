@@ -578,7 +578,7 @@ void TerminalSession::HangUp() {
   CloseFd(masterFd_);
   CloseFd(inputFd_);
   CloseFd(outputFd_);
-  outputEnded_ = true;
+  EndOutput();
 }
 
 void TerminalSession::Signal(int signalNumber) {
@@ -636,17 +636,17 @@ termios TerminalSession::InitialSettings() const {
 void TerminalSession::ReadAvailable() {
   int fd = terminal_ ? masterFd_ : outputFd_;
   if (outputEnded_ || fd < 0) {
-    outputEnded_ = true;
+    EndOutput();
     return;
   }
   char buffer[65536];
   for (;;) {
     ssize_t got = read(fd, buffer, sizeof buffer);
     if (got > 0) {
-      output_.append(buffer, static_cast<std::size_t>(got));
+      TakeOutput(std::string_view(buffer, static_cast<std::size_t>(got)));
     } else if (got == 0 || errno == EIO) {
       // A pty master reads EIO once no process has the slave open any more.
-      outputEnded_ = true;
+      EndOutput();
       return;
     } else if (errno == EAGAIN) {
       // Nothing waits any more, the child's last output included: the kernel hands over what is
@@ -660,6 +660,40 @@ void TerminalSession::ReadAvailable() {
       ThrowSystemError("cannot read the child's output");
     }
   }
+}
+
+void TerminalSession::TakeOutput(std::string_view bytes) {
+  if (!terminal_) {
+    output_.append(bytes);
+    return;
+  }
+  constexpr std::string_view kOn = "\x1b[?2004h";
+  constexpr std::string_view kOff = "\x1b[?2004l";
+  const std::string pending = std::exchange(heldBack_, {}) + std::string(bytes);
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t escape = pending.find('\x1b', at);
+    output_.append(pending, at, escape == std::string::npos ? std::string::npos : escape - at);
+    if (escape == std::string::npos) {
+      return;
+    }
+    const std::string_view rest = std::string_view(pending).substr(escape);
+    if (rest.substr(0, kOn.size()) == kOn || rest.substr(0, kOff.size()) == kOff) {
+      pasteModeRequests_ += rest[kOn.size() - 1];
+      at = escape + kOn.size();
+    } else if (kOn.substr(0, rest.size()) == rest || kOff.substr(0, rest.size()) == rest) {
+      heldBack_ = rest;  // the rest of the request may come with the next read
+      return;
+    } else {
+      output_ += '\x1b';
+      at = escape + 1;
+    }
+  }
+}
+
+void TerminalSession::EndOutput() {
+  output_ += std::exchange(heldBack_, {});
+  outputEnded_ = true;
 }
 
 void TerminalSession::PollOutput(milliseconds timeout) {

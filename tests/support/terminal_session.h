@@ -106,8 +106,18 @@ class TerminalSession {
   // return the same value.
   int WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-  // Every byte read from the child so far, exactly as written (no translation).
+  // Every byte read from the child so far, exactly as written (no translation), except, in
+  // terminal mode, the requests that turn the terminal's bracketed paste on (ESC [ ? 2004 h) and
+  // off (ESC [ ? 2004 l): a terminal shows nothing for them, and they are kept apart below. A
+  // part of such a request that ends the output read so far is held back until the rest tells.
   const std::string& Output() const { return output_; }
+
+  // Terminal mode: the bracketed-paste requests read so far, in order, 'h' for each that turned
+  // it on and 'l' for each that turned it off; and whether the terminal has it on after them.
+  const std::string& PasteModeRequests() const { return pasteModeRequests_; }
+  bool PastesMarked() const {
+    return !pasteModeRequests_.empty() && pasteModeRequests_.back() == 'h';
+  }
 
   // No-terminal mode, or stdinPipe: closes the stdin pipe, so the child reads end of file.
   // Terminal mode otherwise: does nothing (type "\x04" for an end of file in cooked mode;
@@ -143,6 +153,9 @@ class TerminalSession {
  private:
   // Reads whatever is available without blocking; notes the end of the output side.
   void ReadAvailable();
+  // Adds bytes read from the child to the output, the bracketed-paste requests taken apart.
+  void TakeOutput(std::string_view bytes);
+  void EndOutput();
   // Waits up to `timeout` for output (or its end) and reads it.
   void PollOutput(std::chrono::milliseconds timeout);
   // Collects the child's status if it has exited; true once it is reaped.
@@ -165,6 +178,8 @@ class TerminalSession {
   bool outputEnded_ = false;
   termios initialSettings_{};
   std::string output_;
+  std::string pasteModeRequests_;
+  std::string heldBack_;  // the start of what may be a bracketed-paste request
 };
 
 }  // namespace testsupport

@@ -97,6 +97,21 @@ TEST(TerminalSessionTest, TypedLineIsEchoedAndReadInCookedMode) {
   EXPECT_EQ(session.Output(), "hiabc\r\n[abc]\r\n");
 }
 
+// The bracketed-paste requests are kept apart from the output, also one cut in two by the
+// child's writes (the second part is written only once the test has typed a line), while any
+// other sequence stays.
+TEST(TerminalSessionTest, BracketedPasteRequestsAreKeptApart) {
+  TerminalSession session(Shell(
+      R"(stty -echo; printf 'a\033[?2004hb\033[?20'; read x; printf '04lc\033[?2004\033[Ad')"));
+  ASSERT_TRUE(session.WaitFor("ab"));
+  EXPECT_TRUE(session.PastesMarked());
+  session.Type("\r");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(session.Output(), "abc\x1b[?2004\x1b[Ad");
+  EXPECT_EQ(session.PasteModeRequests(), "hl");
+  EXPECT_FALSE(session.PastesMarked());
+}
+
 TEST(TerminalSessionTest, WaitForSearchesFromTheGivenOffset) {
   TerminalSession session(Shell("printf '> '; read a; printf '> '; read b; echo \"$a$b\""));
   ASSERT_TRUE(session.WaitFor("> "));

@@ -64,7 +64,7 @@ const LineCase kLineCases[] = {
     {"BackspaceOnEmptyLineDoesNothing", {"\x7f\x08x\r"}, "x", "x\r\n"},
     {"EscapeThenNewName", {"ABC\x1b", "d\r"}, "d", "ABC\b\b\b   \b\b\bd\r\n"},
     {"ExtendedAndControlKeysIgnored",
-     {"a\x1b[5~\x1b[6~\x1b[2~\x1bOP\x1b[24~\t\x03\x1a\x1c\x0a"
+     {"a\x1b[5~\x1b[6~\x1b[2~\x1bOP\x1b[24~\x03\x1a\x1c\x0a"
       "b\r"},
      "ab",
      "ab\r\n"},

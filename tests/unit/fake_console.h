@@ -4,12 +4,14 @@
 // between two bursts a timed wait finds nothing (a pause longer than any sequence wait). An ESC
 // at the end of a burst is therefore a lone Escape key. Before the bursts named in
 // `continuedBefore` the wait reports a continue after a stop (kContinuedSignal), before those in
-// `resizedBefore` a resize. The first
-// `typedAhead` bytes count as typed ahead: waiting in the terminal when raw mode began.
+// `resizedBefore` a resize. The first `typedAhead` bytes count as typed ahead: waiting in the
+// terminal when raw mode began. Tab lists the folders in `folders` (any other cannot be listed)
+// and completes in the way `completion` names.
 #pragma once
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -67,6 +69,15 @@ class FakeConsole final : public ConsoleDevice {
   }
   bool IsTerminal() const override { return isTerminal_; }
   int Columns() const override { return columns; }
+  int Rows() const override { return rows; }
+  TabCompletion NameCompletion() const override { return completion; }
+  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) const override {
+    const auto found = folders.find(folder);
+    if (found == folders.end()) {
+      return std::nullopt;
+    }
+    return found->second;
+  }
   KillCharacters LineKillCharacters() const override { return killCharacters; }
 
   std::string output;
@@ -76,6 +87,9 @@ class FakeConsole final : public ConsoleDevice {
   std::size_t writes = 0;
   std::vector<std::size_t> writesBeforeBurst;
   int columns = 80;
+  int rows = 25;
+  TabCompletion completion = TabCompletion::kShell;
+  std::map<std::string, std::vector<FolderEntry>> folders;
   std::set<std::size_t> continuedBefore;
   // Before each burst named here the wait reports a change of the terminal's size, to the width
   // given (kResizedSignal).

@@ -9,7 +9,8 @@
 
 namespace {
 
-// Renders keys as text: a character as its code, an extended key as "0,scan".
+// Renders keys as text: a character as its code, an extended key as "0,scan", a paste as its
+// bytes in brackets.
 std::string Decode(const std::string& bytes, bool lineFeedIsEnter = false) {
   FakeConsole source(bytes);
   KeyDecoder decoder(source, lineFeedIsEnter);
@@ -21,6 +22,10 @@ std::string Decode(const std::string& bytes, bool lineFeedIsEnter = false) {
     }
     if (!keys.empty()) {
       keys += ' ';
+    }
+    if (key.KeyKind == Key::Kind::kPaste) {
+      keys += "[" + decoder.TakePasted() + "]";
+      continue;
     }
     if (key.KeyKind == Key::Kind::kExtended) {
       keys += "0,";
@@ -91,9 +96,26 @@ const DecodeCase kCases[] = {
     {"ShiftAndAltArrowsArePlain", "\x1b[1;2D\x1b[1;3C\x1b[1;5A", "0,75 0,77 0,72"},
     {"ShiftTab", "\x1b[Z", "0,15"},
     {"UnknownSequenceIsSwallowed",
-     "\x1b[200~"
+     "\x1b[99~"
      "a",
      "97"},
+    // A paste the terminal marks is one key, its bytes as they came: no Enter, Escape or
+    // sequence in it is decoded.
+    {"PasteIsOneKeyOfItsOwn",
+     "a\x1b[200~b\r\n\x1b[A\x1b\x7f\x1b[201~"
+     "c",
+     "97 [b\r\n\x1b[A\x1b\x7f] 99"},
+    {"EmptyPaste",
+     "\x1b[200~\x1b[201~"
+     "a",
+     "[] 97"},
+    {"PasteWithTheStartOfAnEndMark", "\x1b[200~\x1b[20\x1b[201~", "[\x1b[20]"},
+    {"PasteNotEndedIsDropped", "a\x1b[200~bc\r", "97"},
+    {"OnlyCsi200TildeStartsAPaste",
+     "\x1b[200;1~"
+     "a\x1b[2000~"
+     "b",
+     "97 98"},
     {"IntermediateBytesAreSwallowed",
      "\x1b[1 !q"
      "a",
@@ -209,6 +231,28 @@ TEST(KeyDecoderSignals, EscapeBeforeABreakIsEscapeThenBreak) {
   KeyDecoder decoder(source, false);
   EXPECT_EQ(decoder.Next().Code, kKeyEscape);
   EXPECT_EQ(decoder.Next().KeyKind, Key::Kind::kBreak);
+}
+
+// A paste is kept up to kPasteKeptAtMost bytes; what follows is dropped, up to its end mark.
+TEST(KeyDecoderPaste, KeepsTheStartOfALongPaste) {
+  const std::string pasted(kPasteKeptAtMost + 10, 'x');
+  EXPECT_EQ(Decode("\x1b[200~" + pasted + "\x1b[201~y"),
+            "[" + pasted.substr(0, kPasteKeptAtMost) + "] 121");
+}
+
+// A break while a paste comes in is the break, the paste dropped; a continue is handed on after
+// the paste.
+TEST(KeyDecoderSignals, BreakInAPasteIsTheBreakAndAContinueFollowsIt) {
+  SignalSource broken({0x1b, '[', '2', '0', '0', '~', 'a', kBreakSignal});
+  KeyDecoder decoder(broken, false);
+  EXPECT_EQ(decoder.Next().KeyKind, Key::Kind::kBreak);
+  EXPECT_EQ(decoder.TakePasted(), "");
+  SignalSource continued(
+      {0x1b, '[', '2', '0', '0', '~', 'a', kContinuedSignal, 'b', 0x1b, '[', '2', '0', '1', '~'});
+  KeyDecoder again(continued, false);
+  EXPECT_EQ(again.Next().KeyKind, Key::Kind::kPaste);
+  EXPECT_EQ(again.TakePasted(), "ab");
+  EXPECT_EQ(again.Next().KeyKind, Key::Kind::kContinued);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 # The dialogue of the Windows programs on a console: each program runs under wine in a tmux
 # pane, driven by send-keys and read by capture-pane. Checked: the clear screen and the prompts,
 # Backspace, Escape (also of a name wrapped over two rows, and after Backspace back over the
-# wrap), the cursor and kill keys and Up at the target prompt, the overwrite question answered with
-# "n", "y" and a function key, Ctrl-C at a prompt and at the question (exit code 255), runtime
-# errors with their numbers and locations (the same lines as the Linux build's: a read-only
-# target), the console as target refused, and conversions.
+# wrap), the cursor and kill keys and Up at the target prompt, Tab and Shift+Tab cycling through
+# the names that match, the overwrite question answered with "n", "y" and a function key, Ctrl-C
+# at a prompt and at the question (exit code 255), runtime errors with their numbers and
+# locations (the same lines as the Linux build's: a read-only target), the console as target
+# refused, and conversions.
 #
 #   bash tests/windows/dialogue.sh LINUX-BUILD WINDOWS-BUILD
 #
@@ -286,6 +287,28 @@ wait_for "converted: " && {
   keys Enter
   wait_for "EXIT=0"
   cmp -s "$work/out.qob" "$work/expected.qob" || fail "out.qob is not what the Linux build writes"
+}
+
+current="Tab puts each candidate in place of the name's last part, Shift+Tab the one before"
+rm -f "$work/tab.qob"
+start tulsema
+wait_for "converted: " && {
+  type_text "IN"
+  keys Tab
+  expect_line 3 "Enter in WAV file to be converted: in.voc"
+  keys Tab
+  expect_line 3 "Enter in WAV file to be converted: in.wav"
+  keys BTab
+  expect_line 3 "Enter in WAV file to be converted: in.voc"
+  keys BTab
+  expect_line 3 "Enter in WAV file to be converted: in.wav"
+  keys Enter
+  # No list and no other row: the target prompt comes right below.
+  expect_line 4 "Enter in QOB file to convert to:"
+  type_text "tab.qob"
+  keys Enter
+  wait_for "EXIT=0"
+  cmp -s "$work/tab.qob" "$work/expected.qob" || fail "tab.qob is not what the Linux build writes"
 }
 
 current="kestrin reports the blocks"

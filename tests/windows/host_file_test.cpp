@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "file_errors.h"
 
@@ -175,6 +178,32 @@ TEST_F(HostFileTest, KindOfAName) {
   EXPECT_TRUE(HostNameIsFree(Name("missing.bin")));
   EXPECT_TRUE(HostNameIsFree(Name("missing-folder/a.bin")));
   EXPECT_EQ(LastNumber(), 2);
+}
+
+// A folder's entries as UTF-8 names, "." and ".." left out, each folder told as one; a folder
+// named with a separator at its end or without, and a missing one, which cannot be listed.
+TEST_F(HostFileTest, ListsAFolder) {
+  Put("a.bin", "a");
+  Put("\xc3\xa9t\xc3\xa9.bin", "b");
+  std::filesystem::create_directory(Path("folder"));
+  std::string folder = Name("");
+  while (folder.back() == '\\' || folder.back() == '/') {
+    folder.pop_back();
+  }
+  for (const std::string& name : {folder, folder + "/", folder + "\\"}) {
+    const std::optional<std::vector<HostFolderEntry>> entries = HostListFolder(name);
+    ASSERT_TRUE(entries) << name;
+    std::vector<std::pair<std::string, bool>> listing;
+    for (const HostFolderEntry& entry : *entries) {
+      listing.emplace_back(entry.Name, entry.IsFolder);
+    }
+    std::sort(listing.begin(), listing.end());
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"a.bin", false}, {"folder", true}, {"\xc3\xa9t\xc3\xa9.bin", false}};
+    EXPECT_EQ(listing, expected) << name;
+  }
+  EXPECT_FALSE(HostListFolder(Name("missing")));
+  EXPECT_EQ(LastNumber(), 3);
 }
 
 // A pipe has no position and no length: seeking it, asking its position or its size is 29, as

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "screen_cursor.h"
@@ -34,12 +35,16 @@ struct ConsoleEvent {
     kContinued,
     // The terminal's size changed: it may have wrapped what it shows anew (GetKey ignores it).
     kResized,
+    // A paste the terminal marked, its bytes in Pasted as they came (GetKey drops it whole: a
+    // paste is no answer).
+    kPaste,
   };
   Kind EventKind = Kind::kKey;
   std::uint8_t Code = 0;  // a key's code, as GetKey returns it
+  std::string Pasted;
 };
 
-// As GetKey, but a continue or a resize is handed to the caller.
+// As GetKey, but a continue, a resize or a paste is handed to the caller.
 ConsoleEvent NextConsoleEvent();
 
 // The screen's width in columns, where the console's output wraps (kNoRightEdge without a
@@ -53,6 +58,14 @@ KillCharacters ConsoleKillCharacters();
 // Right after an Enter: takes its rest when it came as CR LF or CR NUL and that is already
 // waiting, so that a run that ends there leaves nothing of it for the shell.
 void TakeRestOfEnter();
+
+// The screen's height in rows (ConsoleDevice::Rows).
+int ConsoleRows();
+
+// How Tab completes a name at this console, and the folder listing it asks
+// (ConsoleDevice::NameCompletion, ListFolder).
+TabCompletion ConsoleNameCompletion();
+std::optional<std::vector<FolderEntry>> ConsoleListFolder(const std::string& folder);
 
 // True when the console's input are a keyboard's keys (console.h).
 bool ConsoleInputIsKeyboard();

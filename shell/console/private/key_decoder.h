@@ -28,8 +28,13 @@
 //
 // Enter is CR. The LF that a terminal in new-line mode sends after it, or the NUL of a
 // telnet-style link, belongs to that Enter and is dropped.
+//
+// A paste comes marked by the terminal while its bracketed paste is on: CSI 200~, the pasted
+// bytes, CSI 201~. It is one key of its own (Kind::kPaste), its bytes as they came, none of them
+// decoded: a line end in it is no Enter, an ESC no Escape.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,8 +73,11 @@ inline constexpr std::uint8_t kScanCtrlRight = 116;
 inline constexpr std::uint8_t kScanF11 = 133;
 inline constexpr std::uint8_t kScanF12 = 134;
 
+// The most of a paste that is kept; the rest is dropped. A name is far shorter.
+inline constexpr std::size_t kPasteKeptAtMost = 4096;
+
 struct Key {
-  enum class Kind { kCharacter, kExtended, kBreak, kEnd, kContinued, kResized };
+  enum class Kind { kCharacter, kExtended, kBreak, kEnd, kContinued, kResized, kPaste };
   Kind KeyKind = Kind::kCharacter;
   std::uint8_t Code = 0;  // the character, or the scan code of an extended key
 };
@@ -83,6 +91,9 @@ class KeyDecoder {
   // The next key, or a signal: a resize that comes while a key's sequence is read is handed out
   // after that key.
   Key Next();
+
+  // The bytes of the paste Next gave last (Kind::kPaste), without its marks; emptied.
+  std::string TakePasted();
 
   // The next byte as it came, decoded into no key: a byte 0 to 255, kEndOfInput or kBreakSignal
   // (kContinuedSignal too, from a terminal). For input whose lines are taken as they are.
@@ -103,6 +114,7 @@ class KeyDecoder {
   std::optional<Key> DecodeAlt(int byte);
   std::optional<Key> DecodeControlSequence();
   std::optional<Key> DecodeSingleShift();
+  Key ReadPaste();
   std::optional<Key> Abandon(int byte);
   std::optional<Key> MapCharacter(int byte);
 
@@ -117,4 +129,5 @@ class KeyDecoder {
     bool TypedAhead;
   };
   std::optional<TakenByte> pushedBack_;
+  std::string pasted_;
 };

@@ -34,6 +34,7 @@ class LineBuffer {
   void MoveCursor(std::size_t index);
 
   std::size_t Size() const { return characters_.size(); }
+  std::size_t ByteLimit() const { return byteLimit_; }
   std::size_t Cursor() const { return cursor_; }
   const std::string& At(std::size_t index) const { return characters_[index]; }
   const std::vector<std::string>& Characters() const { return characters_; }

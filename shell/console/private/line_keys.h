@@ -10,11 +10,15 @@
 //   (Ctrl-W)                     (music/old/tak, music/old/, music/)
 //   Escape                       the whole line
 //   Up, Down                     the recalled text in place of the line, and the line back
+//   Tab, Shift+Tab               the file name before the cursor completed (line_completion.h)
 //   Enter                        a line end after the line; the line is the result
 // A character of 32 or more goes in at the cursor, unless it would make the line longer than
 // 126 characters or its capacity in bytes: it is dropped then. Every other control code and
-// extended key (F1-F12, PgUp, PgDn, Insert, Tab) changes nothing. The kill and word-erase
+// extended key (F1-F12, PgUp, PgDn, Insert) changes nothing. The kill and word-erase
 // characters are the terminal's (KillCharacters); one the user disabled is no key.
+//
+// A paste the terminal marks goes in at the cursor as if typed, without its control codes (a
+// line end in it is no Enter); a dropped file's name comes out of its quoting (pasted_name.h).
 //
 // Continued after a stop or when the terminal's size changed, the prompt and the line are
 // drawn again on a new line.

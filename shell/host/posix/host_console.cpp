@@ -139,8 +139,20 @@ int HostConsoleColumns() {
   return 0;
 }
 
+int HostConsoleRows() {
+  winsize size{};
+  if (::ioctl(console.Output, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+    return size.ws_row;
+  }
+  return 0;
+}
+
 HostKillCharacters HostConsoleKillCharacters() {
   return HostKillCharacters{LineKillCharacter(), WordEraseCharacter()};
+}
+
+HostTabCompletion HostConsoleTabCompletion() {
+  return HostTabCompletion::kShell;
 }
 
 bool HostConsoleInputIsKeyboard() {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "bracketed_paste.h"
+
 namespace {
 
 int terminalFd = -1;
@@ -123,11 +125,18 @@ bool SaveSettings() {
 }
 
 Change ApplyRawInFront() {
-  return ChangeInFront([] { return ::tcsetattr(terminalFd, TCSANOW, &rawSettings); });
+  const bool wasRaw = HoldsRawSettings();  // and so marks pastes already
+  const Change change =
+      ChangeInFront([] { return ::tcsetattr(terminalFd, TCSANOW, &rawSettings); });
+  if (change == Change::kMade && !wasRaw) {
+    MarkPastes(terminalFd);
+  }
+  return change;
 }
 
 void GiveTerminalBack() {
   if (HoldsRawSettings()) {
+    StopMarkingPastes(terminalFd);
     SetTerminal(savedSettings);
   }
 }

@@ -318,6 +318,10 @@ HostKillCharacters HostConsoleKillCharacters() {
   return HostKillCharacters{0x15, 0x17};
 }
 
+HostTabCompletion HostConsoleTabCompletion() {
+  return HostTabCompletion::kCycling;
+}
+
 bool HostConsoleInputIsKeyboard() {
   return IsConsoleHandle(input);
 }
@@ -364,6 +368,15 @@ int HostConsoleColumns() {
   CONSOLE_SCREEN_BUFFER_INFO information{};
   if (isConsole && ::GetConsoleScreenBufferInfo(output, &information) && information.dwSize.X > 0) {
     return information.dwSize.X;
+  }
+  return 0;
+}
+
+int HostConsoleRows() {
+  CONSOLE_SCREEN_BUFFER_INFO information{};
+  if (isConsole && ::GetConsoleScreenBufferInfo(output, &information) &&
+      information.srWindow.Bottom >= information.srWindow.Top) {
+    return information.srWindow.Bottom - information.srWindow.Top + 1;
   }
   return 0;
 }

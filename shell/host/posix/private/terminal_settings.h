@@ -25,13 +25,14 @@ Change DrainInFront();
 // cannot be read.
 bool SaveSettings();
 
-// Applies raw mode's settings, as the terminal's foreground job only. Async-signal-safe.
+// Applies raw mode's settings, as the terminal's foreground job only, and with them the
+// terminal's bracketed paste (bracketed_paste.h). Async-signal-safe.
 Change ApplyRawInFront();
 
-// Puts the user's settings back while the terminal holds raw mode's, wherever the program is:
-// the raw settings are the program's own to take back (a shell that puts no settings of its own
-// back after kill -STOP leaves them on the terminal). Settings someone else has put on the
-// terminal since are left alone. Async-signal-safe.
+// Puts the user's settings back while the terminal holds raw mode's, bracketed paste turned off
+// first, wherever the program is: the raw settings are the program's own to take back (a shell
+// that puts no settings of its own back after kill -STOP leaves them on the terminal). Settings
+// someone else has put on the terminal since are left alone. Async-signal-safe.
 void GiveTerminalBack();
 
 // Waits until what was written to the terminal `fd` has been sent, in the foreground or in the
