@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -744,6 +745,143 @@ INSTANTIATE_TEST_SUITE_P(
                     BackgroundEndCase{"Interrupted", "kill -INT %1;", 255, "\n^C\r", false}),
     [](const testing::TestParamInfo<BackgroundEndCase>& row) { return row.param.Name; });
 
+// The process of the session led by `leader` whose command (/proc's comm) is `name`; -1 when
+// there is none.
+pid_t ProcessOfSession(pid_t leader, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t open = line.find('(');
+    const std::size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos ||
+        line.substr(open + 1, close - open - 1) != name) {
+      continue;
+    }
+    std::istringstream fields(line.substr(close + 2));
+    std::string state;
+    pid_t parent = 0;
+    pid_t group = 0;
+    pid_t session = 0;
+    fields >> state >> parent >> group >> session;
+    if (session == leader && state != "Z") {
+      return static_cast<pid_t>(std::stol(pid));
+    }
+  }
+  return -1;
+}
+
+// The state letter of the process (/proc), 'Z' also once it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+    return 'Z';
+  }
+  return line[line.rfind(')') + 2];
+}
+
+// Waits, within a generous limit, until the process is in `state` (T stopped, Z ended).
+bool WaitForState(pid_t pid, char state) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ProcessState(pid) != state) {
+    if (std::chrono::steady_clock::now() > limit) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// kestrin, stopped (Ctrl-Z) and continued in the background (bg), and then mobrane in front: the
+// terminal's settings are given back only by the program that holds them, so kestrin, which gave
+// them back at its stop, leaves mobrane's raw mode alone, though both made the same raw settings
+// of the same user's settings. kestrin either ends in the background, having converted what its
+// FIFO brought, or reads a key that waits in the terminal while mobrane converts (and is stopped
+// for it, SIGTTIN). Under a shell that puts its own settings back at a stop (bash) and one that
+// does not (dash).
+struct OtherJobCase {
+  std::string Name;
+  const char* Shell;
+  bool KeyWakesKestrin;  // else kestrin ends in the background
+};
+
+void PrintTo(const OtherJobCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class KestrinBehindAnotherJobTest : public KestrinSignalTestBase,
+                                    public testing::WithParamInterface<OtherJobCase> {};
+
+TEST_P(KestrinBehindAnotherJobTest, LeavesTheJobInFrontItsRawMode) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const OtherJobCase& row = GetParam();
+  const std::string qob = QobHeaderBytes(0x14, 0, 8000, 1, 100) + Ramp(100);
+  Put("in.qob", qob);
+  ASSERT_EQ(::mkfifo(Path("k.voc").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(Path("m.qob").c_str(), 0600), 0);
+  SessionOptions options = StoppedThenInTheBackground(
+      Options(), row.Shell, "",
+      R"("$1"; echo "[mobrane ended $?]"; kill -TERM %1; kill -CONT %1; wait; echo "[done]")");
+  options.arguments.push_back(MOBRANE_PATH);
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  const pid_t kestrin = ProcessOfSession(session.Pid(), "kestrin");
+  ASSERT_GT(kestrin, 0);
+  int writer = -1;
+  if (!row.KeyWakesKestrin) {
+    session.Type("k.voc\r");
+    ASSERT_TRUE(session.WaitFor(kKestrin.TargetPrompt));
+    session.Type("k.qob\r");
+    writer = OpenWriterOfTheFifo(Path("k.voc"));
+    ASSERT_GE(writer, 0) << session.Output();
+  }
+  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGTSTP));
+  ASSERT_TRUE(session.WaitFor(kMobrane.SourcePrompt)) << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  if (row.KeyWakesKestrin) {
+    session.Type("m.qob\r");
+    ASSERT_TRUE(session.WaitFor(kMobrane.TargetPrompt)) << session.Output();
+    session.Type("m.voc\r");
+    writer = OpenWriterOfTheFifo(Path("m.qob"));
+    ASSERT_GE(writer, 0) << session.Output();
+    session.Type("z");  // mobrane reads its FIFO, not the keys: kestrin finds the key
+    ASSERT_TRUE(WaitForState(kestrin, 'T')) << session.Output();
+    EXPECT_TRUE(WaitForSettings(session, true, 1)) << session.Output();
+    EXPECT_EQ(::write(writer, qob.data(), qob.size()), static_cast<ssize_t>(qob.size()));
+    ::close(writer);
+  } else {
+    const std::string voc = VocFileHeader() + VocSoundData(131, 0, Ramp(100)) + kVocTerminator;
+    EXPECT_EQ(::write(writer, voc.data(), voc.size()), static_cast<ssize_t>(voc.size()));
+    ::close(writer);
+    ASSERT_TRUE(WaitForState(kestrin, 'Z')) << session.Output();
+    EXPECT_TRUE(WaitForSettings(session, true, 1)) << session.Output();
+    EXPECT_TRUE(Exists("k.qob"));
+    session.Type("in.qob\r");
+    ASSERT_TRUE(session.WaitFor(kMobrane.TargetPrompt)) << session.Output();
+    session.Type("m.voc\r");
+  }
+  EXPECT_TRUE(session.WaitFor("[mobrane ended 0]", std::chrono::seconds(30))) << session.Output();
+  EXPECT_TRUE(session.WaitFor("[done]", std::chrono::seconds(30))) << session.Output();
+  EXPECT_THAT(Get("m.voc"), testing::HasSubstr(Ramp(100)));
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, KestrinBehindAnotherJobTest,
+                         testing::Values(OtherJobCase{"EndsBehindBash", "/bin/bash", false},
+                                         OtherJobCase{"EndsBehindDash", "/bin/dash", false},
+                                         OtherJobCase{"KeyWakesItBehindBash", "/bin/bash", true},
+                                         OtherJobCase{"KeyWakesItBehindDash", "/bin/dash", true}),
+                         [](const testing::TestParamInfo<OtherJobCase>& row) {
+                           return row.param.Name;
+                         });
+
 // Started in the background, the program waits until it is the foreground job before it takes
 // the terminal's settings: the ones it restores at the end are the user's, not those the shell
 // had while the program was in the background (here without echo, as a line editor has them).
@@ -963,6 +1101,41 @@ TEST_F(KestrinSignalTestBase, OrphanedInTheBackgroundEndsAtOnce) {
   session.Type("\n");
   EXPECT_EQ(session.WaitExit(), 0);
 }
+
+// A job whose first process ends while kestrin, started by it without job control, holds raw mode
+// in front: the shell takes the terminal back, with no stop. kestrin finds its group no longer in
+// front, gives the terminal back at once and then, its group orphaned, ends with 255 without
+// showing anything more. The job (a subshell) ends once the test closes the FIFO it reads.
+class KestrinFrontLostTest : public KestrinSignalTestBase,
+                             public testing::WithParamInterface<const char*> {};
+
+TEST_P(KestrinFrontLostTest, GivesTheTerminalBackAndEnds) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  ASSERT_EQ(::mkfifo(Path("go").c_str(), 0600), 0);
+  SessionOptions options = InJobControlShell(
+      R"((sh -c '"$0" </dev/tty; echo "[ended $?]"' "$0" & read -r go <go); echo "[job ended]";)"
+      R"( read -r go)");
+  options.program = GetParam();
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  const int writer = OpenWriterOfTheFifo(Path("go"));
+  ASSERT_GE(writer, 0) << session.Output();
+  ::close(writer);
+  ASSERT_TRUE(session.WaitFor("[job ended]", std::chrono::seconds(30))) << session.Output();
+  EXPECT_TRUE(session.WaitFor("[ended 255]", std::chrono::seconds(30))) << session.Output();
+  EXPECT_THAT(session.Output(), testing::Not(testing::HasSubstr("^C")));
+  ExpectTerminalRestored(session);
+  session.Type("\n");
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, KestrinFrontLostTest, testing::Values("/bin/bash", "/bin/dash"),
+                         [](const testing::TestParamInfo<const char*>& row) {
+                           return std::string(row.param).substr(5);
+                         });
 
 // Run with no shell (it leads its own session, as under setsid), the program is in an orphaned
 // process group, where the system discards a stop: the suspend key and SIGTSTP leave it running,

@@ -25,13 +25,18 @@ struct ConsoleDescriptors {
   int Output = -1;
   bool IsTerminal = false;
   bool OwnsInput = false;  // the terminal opened for the console, closed with it
+  // Set once the terminal is found to be another job's for good (the program cannot wait for the
+  // front): nothing more is shown, the screen is not the program's.
+  bool OutOfReach = false;
 };
 
 ConsoleDescriptors console;
 bool bound = false;
 
-// How often a program continued in the background looks whether it is in front again.
-constexpr int kFrontCheckMs = 100;
+// How often a program in raw mode looks whether it is still in front, or, continued in the
+// background, whether it is in front again: a front lost without a stop is found well within a
+// tenth of a second.
+constexpr int kFrontCheckMs = 50;
 
 // Reads the byte that poll found waiting, without waiting for one: in the background the shell in
 // front may take it first, and a continue (fg) that comes meanwhile must find the console looking
@@ -83,13 +88,24 @@ int HostConsoleByte(int timeoutMs) {
   if (TakeContinuedInFront()) {
     return kHostContinued;
   }
+  switch (LookAtTheFront()) {
+    case FrontLook::kKept:
+      break;
+    case FrontLook::kTakenAgain:
+      CountTypeAhead(console.Input);
+      return kHostContinued;
+    case FrontLook::kOutOfReach:
+      LeaveRawMode();
+      console.OutOfReach = true;
+      return kHostEndOfInput;  // ends as a closed input, with nothing more shown
+  }
   if (TakeResized()) {
     return kHostResized;
   }
   pollfd watched[2] = {{console.Input, POLLIN, 0}, {BreakWakeDescriptor(), POLLIN, 0}};
   const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
-  // Waiting for the front, the program looks again every so often whether it is there.
-  const int wait = timeoutMs < 0 && WaitsForTheFront() ? kFrontCheckMs : timeoutMs;
+  // In raw mode, or waiting for the front, the program looks every so often where the front is.
+  const int wait = timeoutMs < 0 && WatchesTheFront() ? kFrontCheckMs : timeoutMs;
   const int ready = ::poll(watched, count, wait);
   if (ready < 0 && errno == EINTR) {
     return kHostWoken;
@@ -120,14 +136,16 @@ bool HostLastByteTypedAhead() {
 }
 
 void HostConsoleWrite(std::string_view bytes) {
-  WriteAll(console.Output, bytes);
+  if (!console.OutOfReach) {
+    WriteAll(console.Output, bytes);
+  }
 }
 
 void HostDiscardConsoleInput() {
   // The keys waiting in the terminal are its foreground job's: a program in the background (a
   // break sent by kill -INT %1) leaves them to it, and is not stopped for the flush.
-  if (console.IsTerminal && ::tcgetpgrp(console.Input) == ::getpgrp()) {
-    ::tcflush(console.Input, TCIFLUSH);
+  if (console.IsTerminal && !console.OutOfReach) {
+    DiscardInputInFront();
   }
 }
 
@@ -163,7 +181,9 @@ void HostCloseConsole() {
   if (bound) {
     if (console.IsTerminal) {
       StopWatchingResizes();
-      DrainTerminal(console.Output);
+      if (!console.OutOfReach) {
+        DrainTerminal(console.Output);
+      }
       LeaveRawMode();
     }
     if (console.OwnsInput) {

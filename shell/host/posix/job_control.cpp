@@ -18,8 +18,11 @@ volatile std::sig_atomic_t continuedInFront = 0;
 // Set when a continue found the program in the background while raw mode is wanted, until raw mode
 // is applied again in the foreground.
 volatile std::sig_atomic_t continuedBehind = 0;
+// Whether the program can wait, stopped, for the front (TakeTerminalAtStart's `canStop`).
+bool canStopForTheFront = false;
 
 bool IsStopSignal(int signalNumber);
+bool ContinuePending();
 bool ContinuedWhileStopping();
 bool SentForBackgroundAccess(int signalNumber, const siginfo_t* info);
 void TakeTerminalInFront();
@@ -84,6 +87,11 @@ bool IsStopSignal(int signalNumber) {
 // continue, held back until the handler returns, puts raw mode back when it is in front.
 // Async-signal-safe.
 bool ContinuedWhileStopping() {
+  return ContinuePending();
+}
+
+// True while a continue waits, held back. Async-signal-safe.
+bool ContinuePending() {
   sigset_t pending;
   sigemptyset(&pending);
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
@@ -116,6 +124,9 @@ void TakeTerminalInFront() {
     return;
   }
   if (!IsForegroundJob()) {
+    // Still raw after a stop the program could not answer (kill -STOP), continued behind the
+    // shell (bg): the terminal is the shell's again.
+    GiveTerminalBack();
     continuedBehind = 1;
     return;
   }
@@ -169,9 +180,7 @@ void StopForTheFront() {
 // A continue that came while the program waited for the front at start: there is no line on the
 // screen yet to draw again. Setting SIG_IGN discards it.
 void DropWaitingContinue() {
-  sigset_t pending;
-  sigemptyset(&pending);
-  if (::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
+  if (ContinuePending()) {
     SetDisposition(SIGCONT, SIG_IGN);
     InstallHandler(SIGCONT);
   }
@@ -231,6 +240,7 @@ sigset_t HeldSignals() {
 }
 
 RawModeStart TakeTerminalAtStart(bool canStop) {
+  canStopForTheFront = canStop;
   continuedBehind = 0;
   const RawModeStart start = WaitForTheFrontAndApplyRaw(canStop);
   DropWaitingContinue();
@@ -242,8 +252,28 @@ void WantRawMode(bool wanted) {
   continuedBehind = 0;
 }
 
-bool WaitsForTheFront() {
-  return continuedBehind != 0;
+bool WatchesTheFront() {
+  return rawWanted != 0 && (continuedBehind != 0 || (OwnsRawMode() && UnderJobControl()));
+}
+
+FrontLook LookAtTheFront() {
+  // Most looks find the program in front: they hold nothing back.
+  if (rawWanted == 0 || continuedBehind != 0 || !OwnsRawMode() || IsForegroundJob()) {
+    return FrontLook::kKept;
+  }
+  const sigset_t held = HeldSignals();
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, &held, &mask);
+  FrontLook look = FrontLook::kKept;
+  // A continue held back meanwhile is a stop's: its handler answers it.
+  if (rawWanted != 0 && continuedBehind == 0 && !ContinuePending() && OwnsRawMode() &&
+      !IsForegroundJob()) {
+    GiveTerminalBack();
+    look = TakeTerminalAtStart(canStopForTheFront) == RawModeStart::kRaw ? FrontLook::kTakenAgain
+                                                                         : FrontLook::kOutOfReach;
+  }
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  return look;
 }
 
 bool TakeContinuedInFront() {

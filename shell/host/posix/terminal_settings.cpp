@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 
 #include "bracketed_paste.h"
 
@@ -13,6 +14,17 @@ namespace {
 int terminalFd = -1;
 termios savedSettings{};
 termios rawSettings{};
+// What the terminal held right after raw mode was applied: the terminal may adjust a field on
+// the way in, and raw mode is still on as long as it holds exactly this.
+termios heldSettings{};
+// Set while the terminal holds the raw settings this program applied, from the change to raw
+// mode to the change that gives the terminal back: a program that has given it back (at a stop)
+// has nothing to give back until it applies raw mode again. Another converter makes the very
+// same raw settings from the same user settings, so the settings alone cannot tell whose they
+// are.
+volatile std::sig_atomic_t ownsRawMode = 0;
+// The process group of the session's leader, the shell that started the program's job.
+pid_t sessionLeader = -1;
 
 termios MakeRaw(termios settings) {
   // Input: no CR to NL or NL to CR translation, CR kept, no flow control, 8 bits untouched.
@@ -45,20 +57,33 @@ bool SetTerminal(const termios& settings) {
   return true;
 }
 
-// True while the terminal holds raw mode's settings: they are ours to give back. A terminal that
+// True when every field of the two is the same: the flags, the speeds and every control
+// character. Async-signal-safe.
+bool SameSettings(const termios& one, const termios& other) {
+  if (one.c_iflag != other.c_iflag || one.c_oflag != other.c_oflag ||
+      one.c_cflag != other.c_cflag || one.c_lflag != other.c_lflag ||
+      ::cfgetispeed(&one) != ::cfgetispeed(&other) ||
+      ::cfgetospeed(&one) != ::cfgetospeed(&other)) {
+    return false;
+  }
+  for (std::size_t place = 0; place < NCCS; ++place) {
+    if (one.c_cc[place] != other.c_cc[place]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// True while the terminal holds exactly what raw mode left on it: settings another program put
+// there meanwhile (stty from another terminal, say), in any field, are its own. A terminal that
 // cannot say what it holds is given back its settings all the same: left raw, the user's shell
 // would be too. Async-signal-safe.
-bool HoldsRawSettings() {
+bool StillHoldsRawSettings() {
   termios now{};
   int asked = 0;
   while ((asked = ::tcgetattr(terminalFd, &now)) != 0 && errno == EINTR) {
   }
-  if (asked != 0) {
-    return true;
-  }
-  return now.c_iflag == rawSettings.c_iflag && now.c_oflag == rawSettings.c_oflag &&
-         now.c_lflag == rawSettings.c_lflag && now.c_cc[VMIN] == rawSettings.c_cc[VMIN] &&
-         now.c_cc[VTIME] == rawSettings.c_cc[VTIME];
+  return asked != 0 || SameSettings(now, heldSettings);
 }
 
 // Set by the terminal's SIGTTOU while a change is tried in ChangeInFront: the program was not
@@ -102,14 +127,54 @@ Change ChangeInFront(Call change) {
   return result;
 }
 
+// Whose the terminal is: the program's own process group's, the session leader's (the shell
+// that started the program's job), another job's; or, on a terminal that is not the program's
+// controlling one, nobody's in particular, as job control does not reach it.
+enum class Front { kOwnGroup, kSessionLeader, kAnotherJob, kNoJobControl };
+
+Front WhoseFront() {
+  const pid_t front = ::tcgetpgrp(terminalFd);
+  if (front < 0) {
+    return errno == ENOTTY ? Front::kNoJobControl : Front::kAnotherJob;
+  }
+  if (front == ::getpgrp()) {
+    return Front::kOwnGroup;
+  }
+  return front == sessionLeader ? Front::kSessionLeader : Front::kAnotherJob;
+}
+
+// Puts the user's settings back, bracketed paste turned off, while the session leader is in front
+// and the program is not, which the terminal lets through only with SIGTTOU held back.
+// Async-signal-safe.
+bool GiveBackBehindTheShell() {
+  sigset_t output;
+  sigemptyset(&output);
+  sigaddset(&output, SIGTTOU);
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, &output, &mask);
+  const bool made = SetTerminal(savedSettings);
+  if (made) {
+    StopMarkingPastes(terminalFd);
+  }
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  return made;
+}
+
 }  // namespace
 
 void UseTerminal(int fd) {
   terminalFd = fd;
+  sessionLeader = fd >= 0 ? ::getsid(0) : -1;
+  ownsRawMode = 0;
 }
 
 bool IsForegroundJob() {
-  return ::tcgetpgrp(terminalFd) == ::getpgrp();
+  const Front front = WhoseFront();
+  return front == Front::kOwnGroup || front == Front::kNoJobControl;
+}
+
+bool UnderJobControl() {
+  return WhoseFront() != Front::kNoJobControl;
 }
 
 Change DrainInFront() {
@@ -125,20 +190,66 @@ bool SaveSettings() {
 }
 
 Change ApplyRawInFront() {
-  const bool wasRaw = HoldsRawSettings();  // and so marks pastes already
+  const bool wasRaw = ownsRawMode != 0 && StillHoldsRawSettings();  // and so marks pastes already
   const Change change =
       ChangeInFront([] { return ::tcsetattr(terminalFd, TCSANOW, &rawSettings); });
-  if (change == Change::kMade && !wasRaw) {
-    MarkPastes(terminalFd);
+  if (change == Change::kMade) {
+    if (!wasRaw) {
+      MarkPastes(terminalFd);
+    }
+    if (::tcgetattr(terminalFd, &heldSettings) != 0) {
+      heldSettings = rawSettings;
+    }
+    ownsRawMode = 1;
   }
   return change;
 }
 
+bool OwnsRawMode() {
+  return ownsRawMode != 0;
+}
+
+// The look at the front and the change are made with the program's signals held back (every
+// caller holds them), so no handler of the program's and no stop it answers comes between them.
+// In front, the change is one the terminal itself refuses should the program have been put in
+// the background after the look (a kill -STOP and bg, which nothing can hold back): the
+// terminal's own check and the change are one call. Behind the session leader the terminal
+// checks nothing for the program, and only the look tells that no other job is in front.
 void GiveTerminalBack() {
-  if (HoldsRawSettings()) {
-    StopMarkingPastes(terminalFd);
-    SetTerminal(savedSettings);
+  if (ownsRawMode == 0) {
+    return;
   }
+  if (!StillHoldsRawSettings()) {
+    ownsRawMode = 0;  // another program's settings now: they stay
+    return;
+  }
+  Front front = WhoseFront();
+  if (front == Front::kOwnGroup) {
+    const Change change =
+        ChangeInFront([] { return ::tcsetattr(terminalFd, TCSANOW, &savedSettings); });
+    if (change == Change::kMade) {
+      ownsRawMode = 0;
+      StopMarkingPastes(terminalFd);
+      return;
+    }
+    front = change == Change::kRefused ? WhoseFront() : Front::kAnotherJob;
+  }
+  if (front == Front::kSessionLeader && GiveBackBehindTheShell()) {
+    ownsRawMode = 0;
+  } else if (front == Front::kNoJobControl && SetTerminal(savedSettings)) {
+    ownsRawMode = 0;
+    StopMarkingPastes(terminalFd);
+  }
+}
+
+Change DiscardInputInFront() {
+  // Looked at first, so that a program plainly in the background asks nothing of the terminal:
+  // a refusal would stop the other programs of its job (SIGTTOU goes to the whole group).
+  const Front front = WhoseFront();
+  if (front != Front::kOwnGroup && front != Front::kNoJobControl) {
+    return Change::kRefused;
+  }
+  return ChangeInFront([] { return ::tcflush(terminalFd, TCIFLUSH); });
 }
 
 void DrainTerminal(int fd) {

@@ -23,10 +23,25 @@ RawModeStart TakeTerminalAtStart(bool canStop);
 // terminal's foreground job applies it again. Called with the held signals held back.
 void WantRawMode(bool wanted);
 
-// True while the program, continued in the background, waits to be the terminal's foreground job
-// again. A shell that brings a running job to the front (bash's fg after bg) sends it no
-// continue, so the console looks for that itself, from time to time while it waits for a key.
-bool WaitsForTheFront();
+// True while the console's wait for a key should wake every so often to look at the front: raw
+// mode held on a terminal under job control, or a continue in the background that waits for the
+// front. A shell that brings a running job to the front (bash's fg after bg) sends it no
+// continue, so the console looks for that itself.
+bool WatchesTheFront();
+
+// What LookAtTheFront found.
+enum class FrontLook {
+  kKept,        // nothing to do: in front, or waiting for it after a continue in the background
+  kTakenAgain,  // the front was lost and the terminal given back; raw mode is on again in front
+  kOutOfReach,  // the front was lost and the terminal given back; the program cannot wait for it
+};
+
+// Called by the console's wait while raw mode is wanted. A program that holds raw mode and finds
+// its group no longer in front without a stop (the process that led its job ended, and the shell
+// took the terminal back) gives the terminal back at once, then acts as at start: waits, stopped,
+// until it is in front and takes raw mode again with the settings it then finds (kTakenAgain),
+// or, when it cannot wait (an orphaned process group), leaves the terminal alone (kOutOfReach).
+FrontLook LookAtTheFront();
 
 // True once after a continue in the foreground put raw mode back, or once the program, continued
 // in the background, is found in front and raw mode is back: the screen may have changed.

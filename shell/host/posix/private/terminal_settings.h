@@ -10,11 +10,15 @@ enum class Change {
 };
 
 // The terminal whose settings the calls below read and change, from raw mode's start to its end;
-// -1 for none.
+// -1 for none. Raw mode is not the program's at first.
 void UseTerminal(int fd);
 
-// True while the program is the terminal's foreground job. Async-signal-safe.
+// True while the program is the terminal's foreground job, and always on a terminal that is not
+// the program's controlling one, which job control does not reach. Async-signal-safe.
 bool IsForegroundJob();
+
+// True when the terminal is the program's controlling terminal, whose front job control moves.
+bool UnderJobControl();
 
 // Drains the terminal's output as its foreground job, which changes nothing but which the terminal
 // refuses in the background as it refuses a change: asked before the settings are read. Async-
@@ -26,14 +30,25 @@ Change DrainInFront();
 bool SaveSettings();
 
 // Applies raw mode's settings, as the terminal's foreground job only, and with them the
-// terminal's bracketed paste (bracketed_paste.h). Async-signal-safe.
+// terminal's bracketed paste (bracketed_paste.h); the program owns raw mode from then on.
+// Async-signal-safe.
 Change ApplyRawInFront();
 
-// Puts the user's settings back while the terminal holds raw mode's, bracketed paste turned off
-// first, wherever the program is: the raw settings are the program's own to take back (a shell
-// that puts no settings of its own back after kill -STOP leaves them on the terminal). Settings
-// someone else has put on the terminal since are left alone. Async-signal-safe.
+// True from the change to raw mode until the terminal is given back, or until another program
+// puts settings of its own on it. Async-signal-safe.
+bool OwnsRawMode();
+
+// Gives the terminal back (the user's settings, bracketed paste turned off) when the program owns
+// raw mode (OwnsRawMode) and the terminal still holds exactly what raw mode left on it, and only
+// while the program's own process group or the session leader's (the shell's) is in front: never
+// over another job, which may hold the very same raw settings of its own. Settings someone else
+// has put on the terminal since are left alone. Called with the held signals held back.
+// Async-signal-safe.
 void GiveTerminalBack();
+
+// Drops the keys waiting in the terminal, as its foreground job only: the terminal refuses a
+// program put in the background even after it looked. Async-signal-safe.
+Change DiscardInputInFront();
 
 // Waits until what was written to the terminal `fd` has been sent, in the foreground or in the
 // background alike: a program that ends in the background (bg) ends there, not stopped.
