@@ -599,6 +599,34 @@ TEST_F(KestrinSignalTestBase, InterruptedSettingsChangeIsMadeAgain) {
   EXPECT_EQ(outcome.Screen, kKestrin.Banner + kKestrin.SourcePrompt + "nosuch.voc\r\n" + kMissing);
 }
 
+// A continue that comes as a stop's handler starts (fg or bg right after the stop, before the
+// handler has stopped the program) is not lost to the stop: the program runs on instead of
+// staying stopped, raw mode back in front and its line drawn again. (The fault shim sends the
+// continue as the handler gives the terminal back.)
+TEST_F(KestrinSignalTestBase, ContinueAsTheStopStartsIsNotLost) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  if (testsupport::kStaticPrograms) {
+    GTEST_SKIP() << testsupport::kNothingPreloaded;
+  }
+  SessionOptions options = InJobControlShell(R"(LD_PRELOAD="$1" "$0"; echo "[ended $?]")");
+  options.arguments.push_back(FAULT_SHIM_PATH);
+  options.environment = {SanitizerOptionsWith("verify_asan_link_order=0"),
+                         {"FAULT_SHIM_TCSETATTR", "continue"}};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  session.Type("no");
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt + "no")) << session.Output();
+  session.SignalForeground(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor("\r\n" + kKestrin.SourcePrompt + "no")) << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  session.Type("such.voc\r");
+  EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing + "[ended 0]")) << session.Output();
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
 // A terminal that refuses raw mode is not taken for raw: the dialogue runs over standard input
 // and output as without a terminal, where the terminal's own Enter (LF) ends the name.
 TEST_F(KestrinSignalTestBase, TerminalThatRefusesRawModeRunsTheDialogueAsWithoutOne) {
@@ -898,6 +926,99 @@ TEST_F(KestrinSignalTestBase, StartedInTheBackgroundTakesTheSettingsOnceInFront)
   EXPECT_EQ(session.WaitExit(), 0);
   ExpectTerminalRestored(session);
 }
+
+// Started in the background under bash, the program waits stopped for the front; the continue of
+// bash's fg is the end of that wait, not a continue after a stop at a prompt: the banner and the
+// prompt are drawn once.
+TEST_F(KestrinSignalTestBase, StartedInTheBackgroundDrawsThePromptOnceOnForeground) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  SessionOptions options = InJobControlShell(R"("$0" & wait %1; echo "[waited $?]"; fg)");
+  options.program = "/bin/bash";
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor("[waited " + std::to_string(128 + SIGTTOU) + "]"))
+      << session.Output();
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  const std::string& output = session.Output();
+  const std::size_t clear = output.find(kClear);
+  ASSERT_NE(clear, std::string::npos) << output;
+  EXPECT_EQ(output.substr(clear + kClear.size()),
+            kKestrin.Banner + kKestrin.SourcePrompt + "nosuch.voc\r\n" + kMissing);
+  ExpectTerminalRestored(session);
+}
+
+// With a terminal as standard input but no controlling terminal (setsid), the dialogue runs over
+// standard input and output, and the terminal is put in raw mode all the same: what comes from
+// it are keys, and Backspace takes the last character off the line and the screen with BS SP BS
+// alone: no cursor movement that could reach into the prompt.
+TEST_F(KestrinSignalTestBase, BackspaceErasesWithoutAControllingTerminal) {
+  SessionOptions options = Options();
+  options.program = "/usr/bin/setsid";
+  options.arguments = {"-w", KESTRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  session.Type("nosuch.vocx");
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt + "nosuch.vocx")) << session.Output();
+  session.Type("\x7f\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  EXPECT_THAT(session.Output(),
+              testing::EndsWith(kKestrin.SourcePrompt + "nosuch.vocx\b \b\r\n" + kMissing));
+  ExpectTerminalRestored(session);
+}
+
+// Settings another program puts on the terminal while kestrin holds raw mode (stty from another
+// terminal) are that program's: kestrin ends without putting the user's back over them, whatever
+// field was changed.
+struct OtherSettingsCase {
+  std::string Name;
+  std::function<void(termios&)> Change;
+};
+
+void PrintTo(const OtherSettingsCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class KestrinOtherSettingsTest : public KestrinSignalTestBase,
+                                 public testing::WithParamInterface<OtherSettingsCase> {};
+
+TEST_P(KestrinOtherSettingsTest, EndsLeavingThem) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  // The terminal opened apart, as another program outside the session opens it.
+  const std::string terminal = "/proc/" + std::to_string(session.Pid()) + "/fd/0";
+  const int other = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  termios settings{};
+  ASSERT_EQ(::tcgetattr(other, &settings), 0);
+  GetParam().Change(settings);
+  ASSERT_EQ(::tcsetattr(other, TCSANOW, &settings), 0);
+  termios changed{};
+  ASSERT_EQ(::tcgetattr(other, &changed), 0);
+  ::close(other);
+  session.Type("nosuch.voc\r");
+  EXPECT_EQ(session.WaitExit(), 0) << session.Output();
+  const termios now = session.TerminalSettings();
+  EXPECT_EQ(now.c_iflag, changed.c_iflag);
+  EXPECT_EQ(now.c_oflag, changed.c_oflag);
+  EXPECT_EQ(now.c_cflag, changed.c_cflag);
+  EXPECT_EQ(now.c_lflag, changed.c_lflag);
+  EXPECT_EQ(now.c_cc[VERASE], changed.c_cc[VERASE]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, KestrinOtherSettingsTest,
+    testing::Values(OtherSettingsCase{"Input", [](termios& s) { s.c_iflag ^= IMAXBEL; }},
+                    OtherSettingsCase{"Output", [](termios& s) { s.c_oflag ^= ONLCR; }},
+                    OtherSettingsCase{"Control", [](termios& s) { s.c_cflag ^= HUPCL; }},
+                    OtherSettingsCase{"Local", [](termios& s) { s.c_lflag ^= ECHOCTL; }},
+                    OtherSettingsCase{"EraseCharacter",
+                                      [](termios& s) { s.c_cc[VERASE] = 'h' & 0x1f; }},
+                    OtherSettingsCase{"Speed", [](termios& s) { ::cfsetospeed(&s, B1200); }}),
+    [](const testing::TestParamInfo<OtherSettingsCase>& row) { return row.param.Name; });
 
 // Names typed before raw mode begins: the terminal has turned each Enter into LF (ICRNL), and
 // that LF is Enter. Typed afterwards, LF stays an ignored control code.

@@ -29,6 +29,9 @@
 //                              failed close releases the descriptor all the same; a failed isatty
 //                              answers 0. With FAULT_SHIM_CALLS, the record says which function
 //                              failed and which file it was on.
+//   FAULT_SHIM_TCSETATTR=continue  Right before the first change to settings with ICANON (the
+//                              terminal given back, as at a stop), the process sends itself
+//                              SIGCONT, as a shell's fg or bg that comes just then would.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -353,6 +356,19 @@ int StoppedBeforeTheChange(SetAttributesCall realSet, int fd, int when, const te
 
 }  // namespace
 
+namespace {
+
+// FAULT_SHIM_TCSETATTR=continue.
+void ContinueBeforeTheFirstCookedChange(const termios* settings) {
+  static bool sent = false;
+  if (!sent && Chosen("FAULT_SHIM_TCSETATTR", "continue") && (settings->c_lflag & ICANON) != 0) {
+    sent = true;
+    ::kill(::getpid(), SIGCONT);
+  }
+}
+
+}  // namespace
+
 extern "C" int tcsetattr(int fd, int when, const termios* settings) {
   static const auto realSet = reinterpret_cast<SetAttributesCall>(::dlsym(RTLD_NEXT, "tcsetattr"));
   static bool interruptNext = true;
@@ -365,6 +381,7 @@ extern "C" int tcsetattr(int fd, int when, const termios* settings) {
     errno = EIO;
     return -1;
   }
+  ContinueBeforeTheFirstCookedChange(settings);
   if (const int result = StoppedBeforeTheChange(realSet, fd, when, settings); result != kNoStop) {
     return result;
   }
