@@ -1253,6 +1253,38 @@ TEST_P(KestrinFrontLostTest, GivesTheTerminalBackAndEnds) {
   EXPECT_EQ(session.WaitExit(), 0);
 }
 
+// Started in the background of the subshell that leads its group, kestrin hears of that
+// subshell's end at once and gives the terminal back while still in front, before the shell can
+// take the terminal back with the raw settings on it. Here the job goes on (the subshell is the
+// first process of a pipeline): the shell keeps it in front, and kestrin takes raw mode again
+// and draws its line anew.
+TEST_P(KestrinFrontLostTest, LeadersEndGivesTheTerminalBackAtOnce) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  ASSERT_EQ(::mkfifo(Path("go").c_str(), 0600), 0);
+  SessionOptions options = InJobControlShell(
+      R"(("$0" </dev/tty & read -r go <go) | cat; echo "[job ended]"; read -r go)");
+  options.program = GetParam();
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  const int writer = OpenWriterOfTheFifo(Path("go"));
+  ASSERT_GE(writer, 0) << session.Output();
+  const std::size_t before = session.Output().size();
+  ::close(writer);
+  EXPECT_TRUE(WaitForSettings(session, false)) << session.Output();
+  ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
+  ASSERT_TRUE(session.WaitFor("\r\n" + kKestrin.SourcePrompt, std::chrono::seconds(5), before))
+      << session.Output();
+  session.Type("nosuch.voc\r");
+  EXPECT_TRUE(session.WaitFor(kMissing, std::chrono::seconds(5), before)) << session.Output();
+  ASSERT_TRUE(session.WaitFor("[job ended]", std::chrono::seconds(30))) << session.Output();
+  ExpectTerminalRestored(session);
+  session.Type("\n");
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Jobs, KestrinFrontLostTest, testing::Values("/bin/bash", "/bin/dash"),
                          [](const testing::TestParamInfo<const char*>& row) {
                            return std::string(row.param).substr(5);

@@ -1,10 +1,12 @@
 #include "job_control.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 
 #include "break_signal.h"
+#include "leader_watch.h"
 #include "signal_table.h"
 #include "terminal_settings.h"
 
@@ -20,6 +22,12 @@ volatile std::sig_atomic_t continuedInFront = 0;
 volatile std::sig_atomic_t continuedBehind = 0;
 // Whether the program can wait, stopped, for the front (TakeTerminalAtStart's `canStop`).
 bool canStopForTheFront = false;
+// Set when the parent that led the program's group ended while the program held raw mode, which
+// it then gave back, until a look at the front acts on it.
+volatile std::sig_atomic_t leaderEnded = 0;
+// How long a program whose leading parent ended and that is still in front waits for the shell
+// to take the terminal back before it takes raw mode again: its job goes on (a pipeline).
+constexpr std::chrono::milliseconds kShellsTurn{500};
 
 bool IsStopSignal(int signalNumber);
 bool ContinuePending();
@@ -177,6 +185,16 @@ void StopForTheFront() {
   InstallHandler(SIGTTOU);
 }
 
+// The leading parent's end: its shell takes the terminal back at once, and may take the settings
+// it then finds for its own (an interactive bash does so after a job that ended well), so the
+// program gives the terminal back right now, still in front. Async-signal-safe.
+void OnLeaderEnded() {
+  if (rawWanted != 0 && LeadingParentEnded() && OwnsRawMode()) {
+    GiveTerminalBack();
+    leaderEnded = 1;
+  }
+}
+
 // A continue that came while the program waited for the front at start: there is no line on the
 // screen yet to draw again. Setting SIG_IGN discards it.
 void DropWaitingContinue() {
@@ -236,6 +254,7 @@ sigset_t HeldSignals() {
   sigemptyset(&held);
   ForEachAnsweredSignal([&](std::size_t, int number) { sigaddset(&held, number); });
   sigaddset(&held, SIGCONT);
+  sigaddset(&held, LeaderEndSignal());
   return held;
 }
 
@@ -250,27 +269,56 @@ RawModeStart TakeTerminalAtStart(bool canStop) {
 void WantRawMode(bool wanted) {
   rawWanted = wanted ? 1 : 0;
   continuedBehind = 0;
+  leaderEnded = 0;
+  if (wanted) {
+    WatchTheLeadingParent(OnLeaderEnded);
+  } else {
+    StopWatchingTheLeadingParent();
+  }
 }
 
 bool WatchesTheFront() {
-  return rawWanted != 0 && (continuedBehind != 0 || (OwnsRawMode() && UnderJobControl()));
+  return rawWanted != 0 &&
+         (continuedBehind != 0 || leaderEnded != 0 || (OwnsRawMode() && UnderJobControl()));
 }
 
 FrontLook LookAtTheFront() {
+  static std::chrono::steady_clock::time_point leaderEndSeen;
+  static bool leaderEndNoted = false;
   // Most looks find the program in front: they hold nothing back.
-  if (rawWanted == 0 || continuedBehind != 0 || !OwnsRawMode() || IsForegroundJob()) {
+  if (rawWanted == 0 || continuedBehind != 0) {
     return FrontLook::kKept;
+  }
+  const bool inFront = IsForegroundJob();
+  if (leaderEnded == 0 && (inFront || !OwnsRawMode())) {
+    return FrontLook::kKept;
+  }
+  if (leaderEnded != 0 && inFront) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!leaderEndNoted) {
+      leaderEndNoted = true;
+      leaderEndSeen = now;
+    }
+    if (now - leaderEndSeen < kShellsTurn) {
+      return FrontLook::kKept;
+    }
   }
   const sigset_t held = HeldSignals();
   sigset_t mask;
   ::sigprocmask(SIG_BLOCK, &held, &mask);
   FrontLook look = FrontLook::kKept;
   // A continue held back meanwhile is a stop's: its handler answers it.
-  if (rawWanted != 0 && continuedBehind == 0 && !ContinuePending() && OwnsRawMode() &&
-      !IsForegroundJob()) {
-    GiveTerminalBack();
-    look = TakeTerminalAtStart(canStopForTheFront) == RawModeStart::kRaw ? FrontLook::kTakenAgain
-                                                                         : FrontLook::kOutOfReach;
+  if (rawWanted != 0 && continuedBehind == 0 && !ContinuePending()) {
+    if (!IsForegroundJob() && (OwnsRawMode() || leaderEnded != 0)) {
+      GiveTerminalBack();
+      look = TakeTerminalAtStart(canStopForTheFront) == RawModeStart::kRaw ? FrontLook::kTakenAgain
+                                                                           : FrontLook::kOutOfReach;
+    } else if (leaderEnded != 0 && !OwnsRawMode()) {
+      // Still in front: the job goes on without its first process.
+      look = ApplyRawInFront() == Change::kMade ? FrontLook::kTakenAgain : FrontLook::kKept;
+    }
+    leaderEnded = 0;
+    leaderEndNoted = false;
   }
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   return look;

@@ -10,7 +10,7 @@
 // Installs OnSignal for `signalNumber`, with the held signals held back while it runs.
 void InstallHandler(int signalNumber);
 
-// Every answered signal, and SIGCONT: held back while a handler runs or while raw mode is
+// Every answered signal, SIGCONT and the leading parent's end (leader_watch.h): held back while a handler runs or while raw mode is
 // switched on or off, so that no handler sees the switch half done.
 sigset_t HeldSignals();
 
@@ -41,6 +41,9 @@ enum class FrontLook {
 // took the terminal back) gives the terminal back at once, then acts as at start: waits, stopped,
 // until it is in front and takes raw mode again with the settings it then finds (kTakenAgain),
 // or, when it cannot wait (an orphaned process group), leaves the terminal alone (kOutOfReach).
+// Where the system tells of the end of the parent that led the program's group (leader_watch.h),
+// the terminal was given back right then; a program still in front a while later (its job goes
+// on) takes raw mode again (kTakenAgain).
 FrontLook LookAtTheFront();
 
 // True once after a continue in the foreground put raw mode back, or once the program, continued
