@@ -10,8 +10,9 @@
 // Installs OnSignal for `signalNumber`, with the held signals held back while it runs.
 void InstallHandler(int signalNumber);
 
-// Every answered signal, SIGCONT and the leading parent's end (leader_watch.h): held back while a handler runs or while raw mode is
-// switched on or off, so that no handler sees the switch half done.
+// Every answered signal, SIGCONT and the leading parent's end (leader_watch.h): held back while a
+// handler runs or while raw mode is switched on or off, so that no handler sees the switch half
+// done.
 sigset_t HeldSignals();
 
 // Saves the user's settings and applies raw mode, as the terminal's foreground job only, with the
