@@ -581,6 +581,24 @@ TEST_F(KestrinSignalTestBase, StoppedInABackgroundReadDrawsThePromptAgainOnForeg
   ExpectTerminalRestored(session);
 }
 
+// Stopped by SIGSTOP under dash, which puts no settings back at a stop, the program still holds
+// raw mode while stopped; continued in the background (bg), it gives the terminal back to the
+// shell in front, and takes raw mode again at fg.
+class KestrinStoppedInRawModeTest : public KestrinStopTest {};
+
+TEST_F(KestrinStoppedInRawModeTest, GivesTheTerminalBackWhenContinuedInTheBackground) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  TerminalSession session(StoppedThenInTheBackground(Options(), "/bin/dash", "", "read -r go; fg"));
+  ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
+  ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGSTOP));
+  ASSERT_TRUE(WaitForSettings(session, false)) << session.Output();
+  ExpectTerminalRestored(session);
+  session.Type("\n");
+  ExpectRawAgainAndTheDialogueGoesOn(session);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stop, KestrinStopTest,
                          testing::Values(SignalCase{"TSTP", SIGTSTP}, SignalCase{"TTIN", SIGTTIN},
                                          SignalCase{"TTOU", SIGTTOU}),
