@@ -15,6 +15,8 @@ namespace {
 
 // The parent watched, or -1.
 volatile std::sig_atomic_t leadingParent = -1;
+
+#ifdef PR_SET_PDEATHSIG
 void (*endAction)() = nullptr;
 struct sigaction previousAction {};
 bool watching = false;
@@ -26,6 +28,7 @@ void OnLeaderEnd(int /*signalNumber*/) {
   }
   errno = savedErrno;
 }
+#endif
 
 }  // namespace
 
@@ -34,7 +37,10 @@ int LeaderEndSignal() {
   return SIGCHLD;
 }
 
-void WatchTheLeadingParent(void (*onEnd)()) {
+// Linux sends a signal of the program's choice when its parent ends (PR_SET_PDEATHSIG), before
+// the parent's own parent hears of that end; other systems tell nothing, and the program finds
+// the front lost by looking.
+void WatchTheLeadingParent([[maybe_unused]] void (*onEnd)()) {
 #ifdef PR_SET_PDEATHSIG
   const pid_t parent = ::getppid();
   if (watching || parent != ::getpgrp() || parent == ::getpid()) {
@@ -53,8 +59,6 @@ void WatchTheLeadingParent(void (*onEnd)()) {
   } else if (::getppid() != parent) {
     ::raise(SIGCHLD);  // it ended before the watch began: told once the signals are let through
   }
-#else
-  static_cast<void>(onEnd);
 #endif
 }
 
