@@ -16,8 +16,10 @@ enum class RawModeStart {
 // signal whose default action ends the process gives the terminal back before the process ends by
 // that signal as usual, a stop signal (SIGTSTP, SIGTTIN, SIGTTOU; the suspend key too) gives it
 // back while the program is stopped, and after any stop a continue as the foreground job puts raw
-// mode back. The terminal is given back only while it holds raw mode's settings. A signal ignored
-// at start stays ignored. The signal mask is as it was whatever the outcome.
+// mode back. The terminal is given back only by the program that put raw mode on it, only while its
+// own group or the shell is in front, and only while it holds raw mode's settings
+// (terminal_settings.h). A signal ignored at start stays ignored. The signal mask is as it was
+// whatever the outcome.
 RawModeStart EnterRawMode(int fd);
 
 // Puts the saved settings back and the signal dispositions as they were. Safe to call twice.
