@@ -134,7 +134,9 @@ void TakeTerminalInFront() {
   if (!IsForegroundJob()) {
     // Still raw after a stop the program could not answer (kill -STOP), continued behind the
     // shell (bg): the terminal is the shell's again.
-    GiveTerminalBack();
+    if (AnotherGroupInFront()) {
+      GiveTerminalBack();
+    }
     continuedBehind = 1;
     return;
   }
@@ -289,7 +291,7 @@ FrontLook LookAtTheFront() {
   if (rawWanted == 0 || continuedBehind != 0) {
     return FrontLook::kKept;
   }
-  const bool inFront = IsForegroundJob();
+  const bool inFront = !AnotherGroupInFront();
   if (leaderEnded == 0 && (inFront || !OwnsRawMode())) {
     return FrontLook::kKept;
   }
@@ -309,7 +311,7 @@ FrontLook LookAtTheFront() {
   FrontLook look = FrontLook::kKept;
   // A continue held back meanwhile is a stop's: its handler answers it.
   if (rawWanted != 0 && continuedBehind == 0 && !ContinuePending()) {
-    if (!IsForegroundJob() && (OwnsRawMode() || leaderEnded != 0)) {
+    if (AnotherGroupInFront() && (OwnsRawMode() || leaderEnded != 0)) {
       GiveTerminalBack();
       look = TakeTerminalAtStart(canStopForTheFront) == RawModeStart::kRaw ? FrontLook::kTakenAgain
                                                                            : FrontLook::kOutOfReach;

@@ -128,14 +128,17 @@ Change ChangeInFront(Call change) {
 }
 
 // Whose the terminal is: the program's own process group's, the session leader's (the shell
-// that started the program's job), another job's; or, on a terminal that is not the program's
-// controlling one, nobody's in particular, as job control does not reach it.
-enum class Front { kOwnGroup, kSessionLeader, kAnotherJob, kNoJobControl };
+// that started the program's job), another job's; on a terminal that is not the program's
+// controlling one, nobody's in particular, as job control does not reach it; or not known, when
+// the terminal cannot say.
+enum class Front { kOwnGroup, kSessionLeader, kAnotherJob, kNoJobControl, kUnknown };
 
 Front WhoseFront() {
-  const pid_t front = ::tcgetpgrp(terminalFd);
+  pid_t front = -1;
+  while ((front = ::tcgetpgrp(terminalFd)) < 0 && errno == EINTR) {
+  }
   if (front < 0) {
-    return errno == ENOTTY ? Front::kNoJobControl : Front::kAnotherJob;
+    return errno == ENOTTY ? Front::kNoJobControl : Front::kUnknown;
   }
   if (front == ::getpgrp()) {
     return Front::kOwnGroup;
@@ -171,6 +174,11 @@ void UseTerminal(int fd) {
 bool IsForegroundJob() {
   const Front front = WhoseFront();
   return front == Front::kOwnGroup || front == Front::kNoJobControl;
+}
+
+bool AnotherGroupInFront() {
+  const Front front = WhoseFront();
+  return front == Front::kSessionLeader || front == Front::kAnotherJob;
 }
 
 bool UnderJobControl() {
@@ -211,10 +219,11 @@ bool OwnsRawMode() {
 
 // The look at the front and the change are made with the program's signals held back (every
 // caller holds them), so no handler of the program's and no stop it answers comes between them.
-// In front, the change is one the terminal itself refuses should the program have been put in
-// the background after the look (a kill -STOP and bg, which nothing can hold back): the
-// terminal's own check and the change are one call. Behind the session leader the terminal
-// checks nothing for the program, and only the look tells that no other job is in front.
+// In front (or where the terminal cannot say who is), the change is one the terminal itself refuses
+// should the program have been put in the background after the look (a kill -STOP and bg, which
+// nothing can hold back): the terminal's own check and the change are one call. Behind the session
+// leader the terminal checks nothing for the program, and only the look tells that no other job is
+// in front.
 void GiveTerminalBack() {
   if (ownsRawMode == 0) {
     return;
@@ -224,7 +233,9 @@ void GiveTerminalBack() {
     return;
   }
   Front front = WhoseFront();
-  if (front == Front::kOwnGroup) {
+  // Not known to be another's, the terminal is asked as its foreground job: it refuses the
+  // change should it be another's after all.
+  if (front == Front::kOwnGroup || front == Front::kUnknown) {
     const Change change =
         ChangeInFront([] { return ::tcsetattr(terminalFd, TCSANOW, &savedSettings); });
     if (change == Change::kMade) {

@@ -17,6 +17,10 @@ void UseTerminal(int fd);
 // the program's controlling one, which job control does not reach. Async-signal-safe.
 bool IsForegroundJob();
 
+// True when the terminal says that another process group than the program's is in front (the
+// shell's, or another job's). Async-signal-safe.
+bool AnotherGroupInFront();
+
 // True when the terminal is the program's controlling terminal, whose front job control moves.
 bool UnderJobControl();
 
