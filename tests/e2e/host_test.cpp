@@ -636,8 +636,11 @@ TEST_F(KestrinSignalTestBase, ContinueAsTheStopStartsIsNotLost) {
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
   session.Type("no");
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt + "no")) << session.Output();
+  const std::size_t before = session.Output().size();
   session.SignalForeground(SIGTSTP);
-  ASSERT_TRUE(session.WaitFor("\r\n" + kKestrin.SourcePrompt + "no")) << session.Output();
+  ASSERT_TRUE(
+      session.WaitFor("\r\n" + kKestrin.SourcePrompt + "no", std::chrono::seconds(5), before))
+      << session.Output();
   ASSERT_TRUE(WaitForSettings(session, true)) << session.Output();
   session.Type("such.voc\r");
   EXPECT_TRUE(session.WaitFor("nosuch.voc\r\n" + kMissing + "[ended 0]")) << session.Output();
