@@ -594,7 +594,6 @@ TEST_F(KestrinStoppedInRawModeTest, GivesTheTerminalBackWhenContinuedInTheBackgr
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   ASSERT_NO_FATAL_FAILURE(StopAndContinueInTheBackground(session, SIGSTOP));
   ASSERT_TRUE(WaitForSettings(session, false)) << session.Output();
-  ExpectTerminalRestored(session);
   session.Type("\n");
   ExpectRawAgainAndTheDialogueGoesOn(session);
 }

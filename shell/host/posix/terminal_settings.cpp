@@ -155,10 +155,8 @@ bool GiveBackBehindTheShell() {
   sigaddset(&output, SIGTTOU);
   sigset_t mask;
   ::sigprocmask(SIG_BLOCK, &output, &mask);
+  StopMarkingPastes(terminalFd);
   const bool made = SetTerminal(savedSettings);
-  if (made) {
-    StopMarkingPastes(terminalFd);
-  }
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   return made;
 }
@@ -236,20 +234,20 @@ void GiveTerminalBack() {
   // Not known to be another's, the terminal is asked as its foreground job: it refuses the
   // change should it be another's after all.
   if (front == Front::kOwnGroup || front == Front::kUnknown) {
+    StopMarkingPastes(terminalFd);
     const Change change =
         ChangeInFront([] { return ::tcsetattr(terminalFd, TCSANOW, &savedSettings); });
     if (change == Change::kMade) {
       ownsRawMode = 0;
-      StopMarkingPastes(terminalFd);
       return;
     }
     front = change == Change::kRefused ? WhoseFront() : Front::kAnotherJob;
   }
-  if (front == Front::kSessionLeader && GiveBackBehindTheShell()) {
-    ownsRawMode = 0;
-  } else if (front == Front::kNoJobControl && SetTerminal(savedSettings)) {
-    ownsRawMode = 0;
+  if (front == Front::kSessionLeader) {
+    ownsRawMode = GiveBackBehindTheShell() ? 0 : 1;
+  } else if (front == Front::kNoJobControl) {
     StopMarkingPastes(terminalFd);
+    ownsRawMode = SetTerminal(savedSettings) ? 0 : 1;
   }
 }
 
