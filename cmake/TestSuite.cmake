@@ -42,6 +42,10 @@ if(QOB_BUILD_TESTS STREQUAL "AUTO")
 elseif(QOB_BUILD_TESTS AND NOT QOB_GOOGLETEST_FROM_SOURCES)
   find_package(GTest QUIET)
   if(NOT GTest_FOUND OR NOT TARGET GTest::gmock)
+    # The cache keeps the default rather than the ON that failed, so that the next configure in
+    # this folder without -DQOB_BUILD_TESTS (the programs alone) does not stop here as well.
+    set(QOB_BUILD_TESTS AUTO CACHE STRING
+        "Build the test suite: ON, OFF, or AUTO (when GoogleTest is found)" FORCE)
     # The leading blank keeps cmake from breaking the line.
     message(FATAL_ERROR " The tests need GoogleTest with GoogleMock: install libgtest-dev and "
                         "libgmock-dev (Debian), gtest-dev (Alpine) or googletest (macOS: brew "
