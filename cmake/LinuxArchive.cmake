@@ -1,9 +1,15 @@
 # The archive of a Linux build, for the systems that take no Debian package: the target
 # `archive` (`cmake --build build --target archive`) makes build/qob-sound-tools-1.0-linux-<CPU>.tar.gz
 # with one folder of the same name that holds the three programs, the README, the licence, the
-# description of the QOB format, and the manual pages in man/man1 and man/man5. The folder goes
-# on the PATH as it is unpacked. The CPU is the target's (the toolchain file's
+# documents the README links in docs/, and the manual pages in man/man1 and man/man5. The folder
+# goes on the PATH as it is unpacked. The CPU is the target's (the toolchain file's
 # CMAKE_SYSTEM_PROCESSOR in a cross build), in the kernel's spelling: x86_64, aarch64.
+#
+# That name stands for statically linked programs, which run on any Linux of the CPU: only the
+# musl toolchains (cmake/toolchains/*-linux-musl.cmake) build them. The archive of any other
+# build says in its name what its programs need beside them: the C library they are linked
+# against, -glibc (qob-sound-tools-1.0-linux-x86_64-glibc.tar.gz) or -musl, or -dynamic for
+# another one.
 #
 # The archive's install rules are a component of their own, Archive, which neither a plain
 # install nor the Debian package takes. PackLinuxArchive.cmake installs it and packs it.
@@ -15,11 +21,28 @@ elseif(qob_archive_cpu STREQUAL "arm64")
 endif()
 string(TOLOWER "${CMAKE_SYSTEM_NAME}" qob_archive_system)
 set(QOB_ARCHIVE_NAME qob-sound-tools-${PROJECT_VERSION}-${qob_archive_system}-${qob_archive_cpu})
+if(NOT QOB_STATIC_PROGRAMS)
+  include(CheckCXXSourceCompiles)
+  check_cxx_source_compiles("#include <cstdlib>\n#ifndef __GLIBC__\n#error\n#endif\nint main() {}"
+                            QOB_GLIBC)
+  if(QOB_GLIBC)
+    string(APPEND QOB_ARCHIVE_NAME -glibc)
+  elseif(QOB_ZIG_TARGET MATCHES "musl")
+    string(APPEND QOB_ARCHIVE_NAME -musl)
+  else()
+    string(APPEND QOB_ARCHIVE_NAME -dynamic)
+  endif()
+endif()
 
 install(TARGETS kestrin mobrane tulsema RUNTIME DESTINATION . COMPONENT Archive EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-              ${PROJECT_SOURCE_DIR}/docs/qob-format.md
-        DESTINATION . COMPONENT Archive EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
+        COMPONENT Archive EXCLUDE_FROM_ALL)
+# The documents under the paths the README links them by; PackLinuxArchive.cmake points the
+# links to the manual pages at man/man1 and man/man5.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/host-beyond-posix.md ${PROJECT_SOURCE_DIR}/docs/qob-format.md
+              ${PROJECT_SOURCE_DIR}/docs/shell-layout.md
+              ${PROJECT_SOURCE_DIR}/docs/which-files-convert.md
+        DESTINATION docs COMPONENT Archive EXCLUDE_FROM_ALL)
 foreach(page kestrin.1 mobrane.1 tulsema.1 qob.5)
   string(REGEX MATCH "[0-9]$" section ${page})
   install(FILES ${PROJECT_SOURCE_DIR}/man/${page} DESTINATION man/man${section}

@@ -25,6 +25,16 @@ execute_process(
           --strip --prefix ${stage}/${QOB_ARCHIVE_NAME}
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
+# The documents link the manual pages by their place in the source tree, man/kestrin.1; in the
+# archive they are in man/man1 and man/man5, where man finds them.
+file(GLOB_RECURSE documents ${stage}/${QOB_ARCHIVE_NAME}/*.md)
+foreach(document ${documents})
+  file(READ ${document} text)
+  string(REGEX REPLACE "\\]\\(((\\.\\./)?man/)([a-z]+\\.([0-9]))\\)" "](\\1man\\4/\\3)" text
+                       "${text}")
+  file(WRITE ${document} "${text}")
+endforeach()
+
 include(${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake)
 set(time_options)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
