@@ -1,15 +1,23 @@
 // The script that converts every file of a folder, exactly as the README and each manual page
 // print it: taken from the document, run by /bin/sh in a pseudo-terminal over three files (one
 // new target, one existing target to replace, one source that fails), so each program reads its
-// answers from the script's pipe while it has a terminal of its own.
+// answers from the script's pipe while it has a terminal of its own. Sources the program cannot
+// read, which it takes for missing and ends with exit code 0, and a program that ends with 0 but
+// made no target, count as failed conversions too.
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "emulator.h"
 #include "program_texts.h"
@@ -180,6 +188,100 @@ TEST_P(FolderScriptTest, ConvertsEachFileAnsweringTheQuestionAndReportsTheFailur
   EXPECT_THAT(output, HasSubstr("c." + c.SourceExtension + ": " + c.Name +
                                 " ended with exit code 100\r\n"));
   EXPECT_THAT(output, Not(HasSubstr("\x1b[")));
+}
+
+// The command words that run a program as an ordinary user, whom a file's mode binds: none when
+// the test is one; under root, setpriv with the user nobody. No value when root has neither.
+std::optional<std::vector<std::string>> AsOrdinaryUser() {
+  if (::geteuid() != 0) {
+    return std::vector<std::string>{};
+  }
+  const struct passwd* nobody = ::getpwnam("nobody");
+  for (const char* setpriv : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+    if (nobody != nullptr && ::access(setpriv, X_OK) == 0) {
+      return std::vector<std::string>{setpriv, "--reuid=" + std::to_string(nobody->pw_uid),
+                                      "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups",
+                                      "--"};
+    }
+  }
+  return std::nullopt;
+}
+
+// A good source, a short one and two the program may not read, one of them with an older
+// target beside it: the unreadable ones are reported on standard error, not converted, and the
+// script ends with exit code 1.
+TEST_P(FolderScriptTest, ReportsSourcesItCannotReadAsNotConverted) {
+  if (testsupport::kUnderEmulator) {
+    GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
+  }
+  const std::optional<std::vector<std::string>> asUser = AsOrdinaryUser();
+  if (!asUser) {
+    GTEST_SKIP()
+        << "running as root without setpriv: no ordinary user to whom a file is unreadable";
+  }
+  const Conversion& c = GetParam().Program;
+  WriteFileBytes(dir_ / "convert", Script());
+  std::filesystem::create_directory(dir_ / "folder");
+  const std::string folder = dir_ / "folder";
+  const auto In = [&](const std::string& stem, const std::string& extension) {
+    return folder + "/" + stem + "." + extension;
+  };
+  WriteFileBytes(In("a", c.SourceExtension), c.Source(10));
+  WriteFileBytes(In("c", c.SourceExtension), c.FailingSource);
+  WriteFileBytes(In("d", c.SourceExtension), c.Source(10));
+  WriteFileBytes(In("d", c.TargetExtension), "previous");
+  WriteFileBytes(In("e", c.SourceExtension), c.Source(10));
+  // The ordinary user, nobody under root, goes into the folders and writes the targets.
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(In("d", c.SourceExtension).c_str(), 0), 0);
+  ASSERT_EQ(::chmod(In("e", c.SourceExtension).c_str(), 0), 0);
+
+  SessionOptions options;
+  std::vector<std::string> command = *asUser;
+  command.insert(command.end(), {"/bin/sh", dir_ / "convert", folder});
+  options.program = command.front();
+  options.arguments.assign(command.begin() + 1, command.end());
+  const std::string programFolder = std::filesystem::path(c.ProgramPath).parent_path().string();
+  options.environment = {{"PATH", programFolder + ":/usr/bin:/bin"}};
+  TerminalSession session(options);
+  EXPECT_EQ(session.WaitExit(std::chrono::seconds(30)), 1) << session.Output();
+
+  EXPECT_EQ(ReadFileBytes(In("a", c.TargetExtension)), c.Target(10));
+  EXPECT_EQ(ReadFileBytes(In("d", c.TargetExtension)), "previous");
+  EXPECT_FALSE(std::filesystem::exists(In("e", c.TargetExtension)));
+  const std::string& output = session.Output();
+  EXPECT_THAT(output, HasSubstr("c." + c.SourceExtension + ": " + c.Name +
+                                " ended with exit code 100\r\n"));
+  for (const char* stem : {"d", "e"}) {
+    EXPECT_THAT(output, HasSubstr(std::string(stem) + "." + c.SourceExtension +
+                                  ": not converted: it cannot be read (" + c.Name +
+                                  " took it for missing)\r\n"));
+  }
+  EXPECT_THAT(output, Not(HasSubstr("a." + c.SourceExtension + ": not converted")));
+}
+
+// A program that ends with exit code 0 but leaves no target (here one that reads its answers
+// and does nothing) is a failed conversion as well.
+TEST_P(FolderScriptTest, CountsExitCodeZeroWithoutATargetAsAFailure) {
+  const Conversion& c = GetParam().Program;
+  WriteFileBytes(dir_ / "convert", Script());
+  std::filesystem::create_directory(dir_ / "stand-in");
+  WriteFileBytes(dir_ / ("stand-in/" + std::string(c.Name)), "#!/bin/sh\ncat >/dev/null\n");
+  ASSERT_EQ(::chmod((dir_ / ("stand-in/" + std::string(c.Name))).c_str(), 0755), 0);
+  std::filesystem::create_directory(dir_ / "folder");
+  const std::string folder = dir_ / "folder";
+  WriteFileBytes(folder + "/a." + c.SourceExtension, c.Source(10));
+
+  SessionOptions options;
+  options.program = "/bin/sh";
+  options.arguments = {dir_ / "convert", folder};
+  options.environment = {{"PATH", dir_ / "stand-in" + ":/usr/bin:/bin"}};
+  TerminalSession session(options);
+  EXPECT_EQ(session.WaitExit(std::chrono::seconds(30)), 1) << session.Output();
+  EXPECT_THAT(session.Output(),
+              HasSubstr("a." + c.SourceExtension + ": not converted: " + c.Name +
+                        " ended with exit code 0 and made no a." + c.TargetExtension + "\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, FolderScriptTest,
