@@ -17,8 +17,8 @@ std::string Usage(std::string_view name, std::string_view description) {
          "converts; an empty target name writes to standard output.\n"
          "  --help     show this text and exit\n"
          "  --version  show the version and exit\n"
-         "Any other argument is ignored. The manual: man " +
-         program + "\n";
+         "Any other argument is ignored. The manual: " +
+         HostManualReference(name) + "\n";
 }
 
 }  // namespace

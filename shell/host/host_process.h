@@ -1,6 +1,7 @@
-// The process on the host: its start, its standard output and its end.
+// The process on the host: its start, its standard output, its end, and where its manual is.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The very first step of every program, before anything is opened: each of the standard input,
@@ -23,3 +24,8 @@ bool HostWriteStandardError(std::string_view bytes);
 
 // Ends the process at once with the exit code's low 8 bits.
 [[noreturn]] void HostExit(int exitCode);
+
+// Where the manual of `program` is for its user, as --help names it: its manual page on POSIX
+// ("man kestrin"), the README beside the programs on Windows, whose ZIP file holds no manual
+// pages.
+std::string HostManualReference(std::string_view program);

@@ -131,6 +131,12 @@ run_case() {
     echo "$status" >"$folder.status"
   done
   local base=$work/cases/$name
+  # The usage names the manual as each system has it: the page on Linux, the README beside the
+  # programs in the ZIP file on Windows.
+  if [ "$how" = --help ]; then
+    sed -i 's/^\(Any other argument is ignored\. The manual: \)man \([a-z]*\)$/\1README.md beside \2.exe/' \
+      "$base/linux.out"
+  fi
   if [ -n "${QOB_KEEP_CASES:-}" ]; then
     echo "$name: exit code $(cat "$base/linux.status")"
   fi

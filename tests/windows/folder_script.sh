@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The cmd script of the README that converts a folder of VOC files, run as printed by wine's cmd:
 # each target must be what the Linux build makes of its source, names with blanks included,
-# an existing target is replaced, and a source that fails to convert makes the script's exit
-# code 1.
+# an existing target is replaced, and a source that fails to convert, or an exit code 0 with no
+# target made, makes the script's exit code 1.
 #
 #   bash tests/windows/folder_script.sh LINUX-BUILD WINDOWS-BUILD
 #
@@ -56,6 +56,22 @@ status=0
 run_script >"$work/log" 2>&1 || status=$?
 if [ "$status" -ne 1 ] || ! grep -q 'third.voc: kestrin failed' "$work/log"; then
   echo "FAILED: with a source cut short the script ended with $status:"
+  cat "$work/log"
+  exit 1
+fi
+
+# A program that ends with exit code 0 and leaves no target (a stand-in for kestrin that takes
+# its answers and does nothing, as kestrin does with a source it may not read): the script
+# names the source and ends with 1.
+mkdir "$work/stand-in" "$work/untouched"
+printf 'int main() { return 0; }\n' |
+  x86_64-w64-mingw32-g++-posix -static -x c++ - -o "$work/stand-in/kestrin.exe"
+cp fuzz/corpus/voc_blocks/type1-sound-data "$work/untouched/only.voc"
+status=0
+(cd "$work" && WINEPATH="$(winepath -w "$work/stand-in")" wine cmd /c convert-voc.cmd untouched) \
+  >"$work/log" 2>&1 || status=$?
+if [ "$status" -ne 1 ] || ! grep -q 'only.voc: not converted: no only.qob' "$work/log"; then
+  echo "FAILED: with no target made after exit code 0 the script ended with $status:"
   cat "$work/log"
   exit 1
 fi

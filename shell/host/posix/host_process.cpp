@@ -30,3 +30,7 @@ bool HostWriteStandardError(std::string_view bytes) {
 void HostExit(int exitCode) {
   ::_exit(exitCode & 0xFF);
 }
+
+std::string HostManualReference(std::string_view program) {
+  return "man " + std::string(program);
+}

@@ -55,3 +55,7 @@ bool HostWriteStandardError(std::string_view bytes) {
 void HostExit(int exitCode) {
   ::ExitProcess(static_cast<UINT>(exitCode & 0xFF));
 }
+
+std::string HostManualReference(std::string_view program) {
+  return "README.md beside " + std::string(program) + ".exe";
+}
