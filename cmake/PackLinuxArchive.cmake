@@ -25,13 +25,15 @@ execute_process(
           --strip --prefix ${stage}/${QOB_ARCHIVE_NAME}
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
-# The documents link the manual pages by their place in the source tree, man/kestrin.1; in the
-# archive they are in man/man1 and man/man5, where man finds them.
+# The documents link the manual pages by their place in the source tree, man/kestrin.1, and
+# show them read from there (`man -l man/kestrin.1`); in the archive they are in man/man1 and
+# man/man5, where man finds them.
 file(GLOB_RECURSE documents ${stage}/${QOB_ARCHIVE_NAME}/*.md)
 foreach(document ${documents})
   file(READ ${document} text)
   string(REGEX REPLACE "\\]\\(((\\.\\./)?man/)([a-z]+\\.([0-9]))\\)" "](\\1man\\4/\\3)" text
                        "${text}")
+  string(REGEX REPLACE "man -l man/([a-z]+\\.([0-9]))" "man -l man/man\\2/\\1" text "${text}")
   file(WRITE ${document} "${text}")
 endforeach()
 

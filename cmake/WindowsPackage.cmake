@@ -1,11 +1,18 @@
 # The Windows package (`cpack -G ZIP` in the build folder): one folder with the three programs,
-# the README, the licence and the description of the QOB format; nothing of the tests. The
-# programs need no DLL beside them (the toolchain file links the runtime in). The format's
-# description sits in docs/ as in the source tree, where the README's link to it leads.
+# the README, the licence, the documents the README links and the manual pages as text; nothing
+# of the tests. The programs need no DLL beside them (the toolchain file links the runtime in).
+# The documents sit in docs/ and the pages in man/ as in the source tree, where the README's links
+# to them lead.
 install(TARGETS kestrin mobrane tulsema RUNTIME DESTINATION . COMPONENT Runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
         COMPONENT Runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/qob-format.md DESTINATION docs COMPONENT Runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/host-beyond-posix.md ${PROJECT_SOURCE_DIR}/docs/qob-format.md
+              ${PROJECT_SOURCE_DIR}/docs/shell-layout.md
+              ${PROJECT_SOURCE_DIR}/docs/which-files-convert.md
+        DESTINATION docs COMPONENT Runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/man/kestrin.1 ${PROJECT_SOURCE_DIR}/man/mobrane.1
+              ${PROJECT_SOURCE_DIR}/man/tulsema.1 ${PROJECT_SOURCE_DIR}/man/qob.5
+        DESTINATION man COMPONENT Runtime)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME qob-sound-tools)
