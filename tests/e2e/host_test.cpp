@@ -977,7 +977,12 @@ TEST_F(KestrinSignalTestBase, StartedInTheBackgroundDrawsThePromptOnceOnForegrou
 TEST_F(KestrinSignalTestBase, BackspaceErasesWithoutAControllingTerminal) {
   SessionOptions options = Options();
   options.program = "/usr/bin/setsid";
-  options.arguments = {"-w", KESTRIN_PATH};
+  options.arguments = {"-w"};
+#ifdef QOB_PROGRAM_EMULATOR
+  // setsid, a program of the build machine, starts kestrin itself: through the emulator.
+  options.arguments.insert(options.arguments.end(), {QOB_PROGRAM_EMULATOR});
+#endif
+  options.arguments.push_back(KESTRIN_PATH);
   TerminalSession session(options);
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt)) << session.Output();
   session.Type("nosuch.vocx");
