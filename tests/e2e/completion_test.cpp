@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "converter_session.h"
+#include "program_cases.h"
 #include "screen_model.h"
 #include "sound_files.h"
 
@@ -29,19 +30,6 @@ const std::string kPasteEnd = "\x1b[201~";
 
 std::string Pasted(const std::string& text) {
   return kPasteStart + text + kPasteEnd;
-}
-
-// One program, a small source of its kind, and the endings of its two names.
-struct ProgramCase {
-  const char* Name;
-  const ConverterTexts* Texts;
-  std::string SourceEnding;
-  std::string TargetEnding;
-  std::string Source;
-};
-
-void PrintTo(const ProgramCase& program, std::ostream* out) {
-  *out << program.Name;
 }
 
 class CompletionTest : public ConverterTest, public testing::WithParamInterface<ProgramCase> {
@@ -90,15 +78,9 @@ TEST_P(CompletionTest, PasteIsTypingAndNoAnswer) {
   EXPECT_EQ(outcome.Screen, Dialogue(source, target) + kQuestion + "N\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, CompletionTest,
-    testing::Values(ProgramCase{"Kestrin", &kKestrin, "voc", "qob",
-                                VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator},
-                    ProgramCase{"Mobrane", &kMobrane, "qob", "voc",
-                                QobHeaderBytes(0x14, 0, 8000, 1, 10) + Ramp(10)},
-                    ProgramCase{"Tulsema", &kTulsema, "wav", "qob",
-                                WavFile({1, 8000, 8}, Ramp(10))}),
-    [](const testing::TestParamInfo<ProgramCase>& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Programs, CompletionTest,
+                         testing::ValuesIn(ProgramCases(kKestrin, kMobrane, kTulsema)),
+                         ProgramCaseName);
 
 class KestrinCompletionTest : public ConverterTest {
  protected:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "converter_session.h"
+#include "program_cases.h"
 #include "screen_model.h"
 #include "sound_files.h"
 
@@ -28,19 +29,6 @@ const std::string kBackspace = "\x7f";
 const std::string kCtrlE = "\x05";
 const std::string kCtrlU = "\x15";
 const std::string kCtrlW = "\x17";
-
-// One program, a small source of its kind, and the endings of its two names.
-struct ProgramCase {
-  const char* Name;
-  const ConverterTexts* Texts;
-  std::string SourceEnding;
-  std::string TargetEnding;
-  std::string Source;
-};
-
-void PrintTo(const ProgramCase& program, std::ostream* out) {
-  *out << program.Name;
-}
 
 class LineEditingTest : public ConverterTest, public testing::WithParamInterface<ProgramCase> {
  protected:
@@ -75,15 +63,9 @@ TEST_P(LineEditingTest, EditedNamesReachTheFileSystemAndTheScreenShowsThem) {
   EXPECT_THAT(shown.Problems(), testing::IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, LineEditingTest,
-    testing::Values(ProgramCase{"Kestrin", &kKestrin, "voc", "qob",
-                                VocFileHeader() + VocSoundData(131, 0, Ramp(10)) + kVocTerminator},
-                    ProgramCase{"Mobrane", &kMobrane, "qob", "voc",
-                                QobHeaderBytes(0x14, 0, 8000, 1, 10) + Ramp(10)},
-                    ProgramCase{"Tulsema", &kTulsema, "wav", "qob",
-                                WavFile({1, 8000, 8}, Ramp(10))}),
-    [](const testing::TestParamInfo<ProgramCase>& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Programs, LineEditingTest,
+                         testing::ValuesIn(ProgramCases(kKestrin, kMobrane, kTulsema)),
+                         ProgramCaseName);
 
 class KestrinLineEditingTest : public ConverterTest {
  protected:
