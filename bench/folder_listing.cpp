@@ -12,25 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "host_file.h"
 #include "name_completion.h"
+#include "terminal_device.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::optional<std::vector<FolderEntry>> HostListing(const std::string& folder) {
-  std::optional<std::vector<HostFolderEntry>> listed = HostListFolder(folder);
-  if (!listed) {
-    return std::nullopt;
-  }
-  std::vector<FolderEntry> entries;
-  entries.reserve(listed->size());
-  for (HostFolderEntry& entry : *listed) {
-    entries.push_back({std::move(entry.Name), entry.IsFolder});
-  }
-  return entries;
-}
 
 template <typename Work>
 double BestMilliseconds(int runs, Work work) {
@@ -56,12 +43,12 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   std::size_t entries = 0;
   const double listing = BestMilliseconds(runs, [&] {
-    const std::optional<std::vector<FolderEntry>> listed = HostListing(folder);
+    const std::optional<std::vector<FolderEntry>> listed = ListHostFolder(folder);
     entries = listed ? listed->size() : 0;
   });
   ShellCompletion completion;
   const double completing = BestMilliseconds(runs, [&] {
-    completion = CompleteAsShell(folder, LineRoom{126, 255}, HostListing);
+    completion = CompleteAsShell(folder, LineRoom{126, 255}, ListHostFolder);
   });
   std::size_t rows = 0;
   const double layout = BestMilliseconds(

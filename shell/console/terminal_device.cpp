@@ -99,16 +99,7 @@ class TerminalDevice final : public ConsoleDevice {
   }
 
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) const override {
-    std::optional<std::vector<HostFolderEntry>> listed = HostListFolder(folder);
-    if (!listed) {
-      return std::nullopt;
-    }
-    std::vector<FolderEntry> entries;
-    entries.reserve(listed->size());
-    for (HostFolderEntry& entry : *listed) {
-      entries.push_back({std::move(entry.Name), entry.IsFolder});
-    }
-    return entries;
+    return ListHostFolder(folder);
   }
 
   KillCharacters LineKillCharacters() const override {
@@ -205,4 +196,17 @@ void SilenceConsoleOutput() {
   if (terminal) {
     terminal->MoveOffStandardOutput(OutputPlace::kNowhere);
   }
+}
+
+std::optional<std::vector<FolderEntry>> ListHostFolder(const std::string& folder) {
+  std::optional<std::vector<HostFolderEntry>> listed = HostListFolder(folder);
+  if (!listed) {
+    return std::nullopt;
+  }
+  std::vector<FolderEntry> entries;
+  entries.reserve(listed->size());
+  for (HostFolderEntry& entry : *listed) {
+    entries.push_back({std::move(entry.Name), entry.IsFolder});
+  }
+  return entries;
 }

@@ -2,6 +2,12 @@
 // input see it, with a break waiting to be acted on answered before any byte.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+
 // Binds the console to the controlling terminal in raw mode when standard input is a terminal;
 // to standard input and output when it is not, or when the process has no controlling terminal.
 // A break that wakes a file operation's wait (host_break.h) is then acted on there and then.
@@ -24,3 +30,7 @@ void DropConsoleOutput();
 // console on the terminal is not moved.
 void MoveConsoleOutputToStandardError();
 void SilenceConsoleOutput();
+
+// The entries of `folder` as the host lists them (host_file.h), for the completion of names;
+// none when it cannot be listed.
+std::optional<std::vector<FolderEntry>> ListHostFolder(const std::string& folder);
