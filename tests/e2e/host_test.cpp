@@ -704,11 +704,14 @@ TEST_P(KestrinStoppedTest, TermThenContinueEndsTheStoppedProgram) {
     GTEST_SKIP() << testsupport::kShellCannotStartEmulatedPrograms;
   }
   // The shell's wait returns as soon as the job is stopped: it is asked again until the job's
-  // status is no longer that of the stop.
+  // status is no longer that of the stop. The pause between two asks runs in the background: a
+  // job in front would hold the terminal while the program ends, and the program gives no
+  // settings back over another job.
   TerminalSession session(
       InJobControlShell(R"("$0"; stop=$?; echo "[stopped]"; kill -TERM %1; kill -CONT %1;)"
                         R"( for i in 1 2 3 4 5 6 7 8 9 10; do wait %1; s=$?;)"
-                        R"( [ "$s" -ne "$stop" ] && break; sleep 0.1; done; echo "[ended $s]")"));
+                        R"( [ "$s" -ne "$stop" ] && break; sleep 0.1 & wait $!; done;)"
+                        R"( echo "[ended $s]")"));
   ASSERT_TRUE(session.WaitFor(kKestrin.SourcePrompt));
   session.SignalForeground(GetParam().Number);
   EXPECT_TRUE(session.WaitFor("[ended " + std::to_string(128 + SIGTERM) + "]")) << session.Output();

@@ -991,13 +991,20 @@ TEST_P(FaultSweepTest, NothingIsLostWhicheverCallFails) {
       }
     }
     const std::vector<FaultResult> results = RunInParallel(runs, RunWithFault);
+    std::size_t notMade = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
       EXPECT_EQ(WhatWentWrong(runs[i], results[i]), "")
           << runs[i].Fault << " (" << results[i].Calls.FailedCall << " on \""
           << results[i].Calls.FailedOn << "\"), exit code " << results[i].ExitCode << ", output:\n"
           << testing::PrintToString(results[i].Output);
-      EXPECT_EQ(results[i].Calls.Failed, 1u) << runs[i].Fault << ": the chosen call was not made";
+      EXPECT_LE(results[i].Calls.Failed, 1u) << runs[i].Fault;
+      notMade += results[i].Calls.Failed == 0 ? 1u : 0u;
     }
+    // On a terminal the waits for keys make a few calls more or fewer from run to run, so the
+    // last calls of a kind are not made in every run; a sweep that failed no call would prove
+    // nothing.
+    EXPECT_LE(notMade * 10, runs.size())
+        << notMade << " of " << runs.size() << " runs did not make their chosen call";
   }
 }
 
@@ -1134,7 +1141,7 @@ TEST_P(CallsPerChunkTest, EachChunkCostsOneReadAndItsWrites) {
     GTEST_SKIP() << testsupport::kNothingPreloaded;
   }
   constexpr std::uint64_t kFew = 3;
-  constexpr std::uint64_t kMany = 12;
+  constexpr std::uint64_t kMany = 23;
   faultcalls::Record calls[2]{};
   for (const std::uint64_t chunks : {kFew, kMany}) {
     const FaultScenario scenario{{GetParam().Program.Name, GetParam().Program.Texts,
@@ -1145,12 +1152,19 @@ TEST_P(CallsPerChunkTest, EachChunkCostsOneReadAndItsWrites) {
     ASSERT_EQ(result.ExitCode, 0) << result.Output;
     calls[chunks == kMany ? 1 : 0] = result.Calls;
   }
+  // On a terminal the waits at the prompts make a call or two more or fewer from run to run (a
+  // look at the front every 50 ms while the keys come, more of them on a loaded machine): fewer
+  // than half a call a chunk, so that one call more a chunk still shows.
+  constexpr std::uint64_t kMore = kMany - kFew;
+  const std::uint64_t slack = GetParam().Terminal ? kMore / 2 : 0;
   for (int kind = 0; kind < faultcalls::kKindCount; ++kind) {
-    const std::uint64_t more = kMany - kFew;
     const std::uint64_t perChunk = kind == faultcalls::kRead    ? 1
                                    : kind == faultcalls::kWrite ? GetParam().Program.WritesPerChunk
                                                                 : 0;
-    EXPECT_EQ(calls[1].Calls[kind], calls[0].Calls[kind] + more * perChunk)
+    const std::uint64_t expected = calls[0].Calls[kind] + kMore * perChunk;
+    EXPECT_LE(calls[1].Calls[kind], expected + slack)
+        << faultcalls::kKindNames[kind] << " calls for " << kFew << " and " << kMany << " chunks";
+    EXPECT_GE(calls[1].Calls[kind] + slack, expected)
         << faultcalls::kKindNames[kind] << " calls for " << kFew << " and " << kMany << " chunks";
   }
 }
